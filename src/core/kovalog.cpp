@@ -1,0 +1,30 @@
+// kovalog.cpp -- the log file, opened and closed for every line so nothing is lost on a crash.
+#include "core/kovalog.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+static int kovaLogCreated = 0;
+
+void kovalog(const char* message) {
+  const char* mode = kovaLogCreated ? "a" : "w";
+  kovaLogCreated = 1;
+  FILE* file = std::fopen("kova.log", mode);
+  if (!file) {
+    kovaLogCreated = 0;
+    return;
+  }
+  std::fputs(message, file);
+  std::fclose(file);
+}
+
+void kovalogf(const char* format, ...) {
+  char line[KOVA_LOG_LINE];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(line, sizeof line, format, args);
+  va_end(args);
+  kovalog(line);
+}
+
+int kovaLogIsCreated() { return kovaLogCreated; }

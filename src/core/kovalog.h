@@ -1,0 +1,16 @@
+// kovalog.h -- the run's log of milestones and failures, "kova.log" in the working directory.
+#pragma once
+
+// Longest composed log line, with its terminator.
+constexpr int KOVA_LOG_LINE = 200;
+
+// Writes the string unchanged: no newline added, nothing formatted. The first call of a
+// run (or the first after a failed open) starts the file afresh.
+void kovalog(const char* message);
+
+// Composes a printf-style line into a 200-character buffer (longer lines are cut at 199
+// characters) and logs it.
+void kovalogf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// 1 once this run has created the log file.
+int kovaLogIsCreated();

@@ -1,0 +1,124 @@
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "core/kovatexman.h"
+#include "glcontext.h"
+#include "testfiles.h"
+#include "tgawriter.h"
+
+namespace {
+
+class TextureSlots : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!openTestContext(64, 64)) GTEST_SKIP() << "no display";
+    kovaSetResDir("./textures/");
+  }
+  void TearDown() override { closeTestContext(); }
+  TempDir dir;
+};
+
+// A 2 x 2 picture whose bottom-left pixel is red and the others blue, stored bottom-up.
+void writeMarkedTga(const std::string& path, bool topLeft = false) {
+  std::vector<unsigned char> bottomUp = {0, 0, 255, 255, 0, 0, 255, 0, 0, 255, 0, 0};
+  std::vector<unsigned char> topDown = {255, 0, 0, 255, 0, 0, 0, 0, 255, 255, 0, 0};
+  ASSERT_TRUE(writeFile(path, makeTga(2, 2, 3, topLeft ? topDown : bottomUp, topLeft)));
+}
+
+std::vector<unsigned char> levelZero(int slot, int* width) {
+  glBindTexture(GL_TEXTURE_2D, slot);
+  int height = 0;
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, width);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+  std::vector<unsigned char> rgb(static_cast<size_t>(*width) * height * 3);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+  return rgb;
+}
+
+}  // namespace
+
+TEST_F(TextureSlots, LoadRecordsTheLowerCaseLookupNameAndUploadsBottomRowFirst) {
+  writeMarkedTga("textures/Ring_Blue.TGA");
+  writeMarkedTga("textures/top.tga", true);
+  ASSERT_EQ(kovaTexManLoad("Ring_Blue.TGA", 3, 1, GL_CLAMP_TO_EDGE), 1);
+  ASSERT_EQ(kovaTexManLoad("top.tga", 4, 1, GL_CLAMP_TO_EDGE), 1);
+  EXPECT_STREQ(textureSlot[3].texName, "ring_blue.tga");
+  EXPECT_EQ(textureSlot[3].texId, 3u);
+  char upper[] = "RING_BLUE.tga";
+  EXPECT_EQ(kovaTexManGetTextureId(upper), 3);
+  EXPECT_STREQ(upper, "ring_blue.tga");
+  for (int slot : {3, 4}) {
+    int width = 0;
+    std::vector<unsigned char> rgb = levelZero(slot, &width);
+    ASSERT_EQ(width, 2);
+    EXPECT_EQ(rgb[0], 255) << "bottom-left pixel is red, slot " << slot;
+    EXPECT_EQ(rgb[2], 0);
+    EXPECT_EQ(rgb[3 * 3 + 2], 255) << "top-right pixel is blue, slot " << slot;
+  }
+}
+
+TEST_F(TextureSlots, FolderAndExtensionLeaveTheLookupName) {
+  writeMarkedTga("textures/Walls/Stone.TGA");
+  ASSERT_EQ(kovaTexManLoad("Walls/Stone.TGA", 0, 1, GL_REPEAT), 1);
+  EXPECT_STREQ(textureSlot[0].texName, "stone.tga");
+}
+
+TEST_F(TextureSlots, FailedOrRefusedLoadsLeaveTheSlotFree) {
+  ASSERT_TRUE(writeFile("textures/broken.tga", std::string(10, '\x07')));
+  writeMarkedTga("textures/a_base_name_of_21_chars.tga");
+  const char* names[] = {"missing.tga", "broken.tga", "a_base_name_of_21_chars.tga",
+                         "a/path/that/with/the/folder/prefix/is/longer/than/49.tga"};
+  for (const char* name : names) {
+    EXPECT_EQ(kovaTexManLoad(name, 0, 1, GL_REPEAT), 0) << name;
+    EXPECT_EQ(textureSlot[0].texLoaded, 0) << name;
+    EXPECT_EQ(kovaTexManGetFreeId(), 0) << name;
+  }
+  char name[] = "missing.tga";
+  EXPECT_EQ(kovaTexManGetTextureId(name), -1);
+  EXPECT_EQ(kovaTexManLoad("missing.tga", -1, 1, GL_REPEAT), 0);
+  EXPECT_EQ(kovaTexManLoad("missing.tga", MAX_TEX_SLOTS, 1, GL_REPEAT), 0);
+}
+
+TEST_F(TextureSlots, FreeSlotSearchFullTableReservationAndFreeList) {
+  writeMarkedTga("textures/t.tga");
+  ASSERT_EQ(kovaTexManLoad("t.tga", 0, 1, GL_REPEAT), 1);
+  ASSERT_EQ(kovaTexManLoad("t.tga", 2, 1, GL_REPEAT), 1);
+  EXPECT_EQ(kovaTexManGetFreeId(), 1);
+  kovaTexManSetTexture(5, "Font.tga", 5);
+  EXPECT_EQ(textureSlot[5].texLoaded, 1);
+  EXPECT_STREQ(textureSlot[5].texName, "font.tga");
+  for (int id = kovaTexManGetFreeId(); id != -1; id = kovaTexManGetFreeId())
+    ASSERT_EQ(kovaTexManLoad("t.tga", id, 1, GL_REPEAT), 1);
+  EXPECT_EQ(kovaTexManGetFreeId(), -1);
+  kovaTexManFreeTexture(7);
+  EXPECT_EQ(kovaTexManGetFreeId(), 7);
+  kovaTexManFreeList();
+  for (const TEXTURE& slot : textureSlot) {
+    EXPECT_EQ(slot.texLoaded, 0);
+    EXPECT_STREQ(slot.texName, "");
+  }
+  EXPECT_EQ(kovaTexManGetFreeId(), 0);
+}
+
+TEST_F(TextureSlots, RealEditorTgaFilesLoadTheRightWayUp) {
+  std::string real = realDataDir();
+  if (real.empty()) GTEST_SKIP() << "no real data";
+  // The folder prefix may be long: load through a short link in the working folder.
+  ASSERT_EQ(symlink((real + "/tga").c_str(), "tga"), 0);
+  kovaSetResDir("./tga/");
+  const char* files[] = {"gls_Head256.tga", "gls_chair.tga", "gls_leaf.tga", "gls_tp.tga",
+                         "h3d_gob_h.tga", "h3d_guard1_face.tga", "pol_rock.tga"};
+  int slot = 0;
+  for (const char* file : files) {
+    EXPECT_EQ(kovaTexManLoad(file, slot, 1, GL_REPEAT), 1) << file;
+    int width = 0;
+    levelZero(slot, &width);
+    EXPECT_GT(width, 0) << file;
+    ++slot;
+  }
+}

@@ -1,0 +1,31 @@
+// testfiles.h -- temporary working folders and the shared real data files.
+#pragma once
+
+#include <string>
+
+// Creates a fresh temporary folder and makes it the working directory; restores the old one
+// and removes the folder when it goes out of scope.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+  std::string previous_;
+};
+
+// Writes bytes to a file, creating its folders. True on success.
+bool writeFile(const std::string& path, const std::string& bytes);
+std::string readFile(const std::string& path);
+
+// The folder of real data files made with the editors, "" when it is absent (tests skip).
+std::string realDataDir();
+// The generated demo campaign's folder, "" when it has not been built.
+std::string campaignDataDir();
+// The game's program and the project's source folder.
+std::string gamePath();
+std::string sourceDir();
