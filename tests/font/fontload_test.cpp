@@ -169,7 +169,9 @@ TEST_F(FontLoad, BadFilesGiveTheirCodeAndLeaveTheTextureUntouched) {
   std::vector<unsigned char> before = readLevel0(11, GL_RGBA, 4).pixels;
   for (const Case& c : cases) {
     bool present = c.expected != FONT_FILE_NOT_FOUND;
-    if (present) ASSERT_TRUE(writeFile("bad.tga", c.bytes));
+    if (present) {
+      ASSERT_TRUE(writeFile("bad.tga", c.bytes));
+    }
     const char* name = present ? "bad.tga" : "nothere.tga";
     EXPECT_EQ(fontLoad(name, 11), c.expected) << c.what;
     Level0 after = readLevel0(11, GL_RGBA, 4);
