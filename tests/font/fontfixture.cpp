@@ -23,8 +23,9 @@ void FontTest::TearDown() { closeTestContext(); }
 static DrawnGlyph fromVertices(const std::vector<FeedbackVertex>& v) {
   DrawnGlyph g{};
   for (int i = 0; i < 4; ++i) {
-    g.x[i] = v[i].x;
-    g.y[i] = v[i].y;
+    // The font sends whole pixels; feedback hands them back through float transforms.
+    g.x[i] = std::round(v[i].x);
+    g.y[i] = std::round(v[i].y);
   }
   int col = static_cast<int>(std::lround(v[0].s * 16));
   int row = 15 - static_cast<int>(std::lround(v[0].t * 16));
