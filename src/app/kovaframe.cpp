@@ -18,7 +18,7 @@
 #include "extern/physics.h"
 #include "extern/platform.h"
 #include "font/gltexfont.h"
-#include "font/kovascreentext.h"
+#include "font/kovafont.h"
 #include "gameplay/kovabullet.h"
 
 double mAccumulativeLoopTime = 0.0;

@@ -30,6 +30,7 @@ double distToStatic = 0.0;
 float distToFloor = 0.0f;
 int animCurr = 0;
 
+PLAYER player;
 PhysicsWorld* nWorld = nullptr;
 int MtlDefault = 0, MtlLvl = 0, MtlPlyr = 0, MtlEnm = 0;
 PhysicsBody* playerBody = nullptr;

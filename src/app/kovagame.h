@@ -52,6 +52,7 @@ extern int animCurr;  // the player's clip: 0 none yet, 1 moving, 2 idle
 constexpr int LEVEL_BODY_SLOTS = 50;
 constexpr int LEVEL_ENEMY_MODELS = 20;
 
+extern PLAYER player;
 extern PhysicsWorld* nWorld;
 extern int MtlDefault, MtlLvl, MtlPlyr, MtlEnm;
 extern PhysicsBody* playerBody;

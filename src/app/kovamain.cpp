@@ -17,7 +17,7 @@
 #include "extern/multitexture.h"
 #include "extern/platform.h"
 #include "font/gltexfont.h"
-#include "font/kovascreentext.h"
+#include "font/kovafont.h"
 
 static float pingpong = -1.0f;  // blink phase of the title prompt, kept from one title to the next
 static int titleTex = 0;

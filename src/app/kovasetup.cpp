@@ -20,11 +20,12 @@
 #include "extern/physics.h"
 #include "extern/platform.h"
 #include "font/gltexfont.h"
-#include "font/kovascreentext.h"
+#include "font/kovafont.h"
 #include "gameplay/kovabonus.h"
 #include "gameplay/kovabullet.h"
 #include "gameplay/kovadefs.h"
 #include "level/kovalevel.h"
+#include "model/milkshapemodel.h"
 
 static constexpr float PLAYER_START[3] = {100.0f, 10.0f, 0.0f};
 
@@ -63,19 +64,20 @@ void kovaSkyboxLoad() {
   }
 }
 
+// The six values of the level definition file, in the order the setup reads them; the
+// last replaces the name of the file being read.
 static void readLevelDefinition() {
   const std::string file = fileNextLevel;
   struct Entry {
-    const char* element;
+    int node;
     std::string* value;
     bool traced;
   } entries[] = {
-      {"leveldef", &fileEntity, true},     {"levelpresets", &filePreset, true}, {"leveldmf", &fileDMF, true},
-      {"levelmusic", &fileMusic, true},    {"leveltitle", &fileLevelTitle, false},
-      {"levelnext", &fileNextLevel, true},
+      {0, &fileEntity, true}, {1, &filePreset, true},      {2, &fileDMF, true},
+      {3, &fileMusic, true},  {5, &fileLevelTitle, false}, {4, &fileNextLevel, true},
   };
   for (const Entry& e : entries) {
-    *e.value = kovaLoadLvlXmlCfg(file.c_str(), e.element);
+    *e.value = kovaLoadLvlXmlCfg(file.c_str(), e.node);
     if (e.traced) std::printf(" res value : %s\n", e.value->c_str());
   }
 }
