@@ -43,7 +43,6 @@ class Resources : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!openTestContext(64, 64)) GTEST_SKIP() << "no display";
-    kovaSoundInit();
     std::string tga = makeTga(2, 2, 3, std::vector<unsigned char>(12, 200));
     for (const char* name : {"textures/impact.tga", "textures/ring_blue.tga", "textures/sub/x.tga"})
       ASSERT_TRUE(writeFile(name, tga));
@@ -54,6 +53,8 @@ class Resources : public ::testing::Test {
     kovaSoundClose();
     closeTestContext();
   }
+  // Only where a sample must really load: the audio start leaves a library allocation behind.
+  void startAudio() { ASSERT_EQ(kovaSoundInit(), 0); }
   std::string load(const char* file) {
     CaptureStdout();
     EXPECT_EQ(kovaLoadResXmlCfg(file), 0);
@@ -66,6 +67,7 @@ class Resources : public ::testing::Test {
 }  // namespace
 
 TEST_F(Resources, TexturesComeFirstAndLoadOnceUnlessNamedWithAFolder) {
+  startAudio();
   ASSERT_TRUE(writeFile("def/ent.xml",
                         "<e>\n"
                         "<sound id=\"13\">fire.wav</sound>\n"
@@ -108,6 +110,7 @@ TEST_F(Resources, TexturesComeFirstAndLoadOnceUnlessNamedWithAFolder) {
 }
 
 TEST_F(Resources, SoundsWithoutAUsableIdAreSkipped) {
+  startAudio();
   ASSERT_TRUE(writeFile("def/ent.xml",
                         "<e><sound>fire.wav</sound><sound id=\"20\">fire.wav</sound>"
                         "<sound id=\"-1\">fire.wav</sound><sound id=\"abc\">fire.wav</sound>"
