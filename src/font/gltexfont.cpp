@@ -243,7 +243,7 @@ void fontDrawString(int xpos, int ypos, const char* s, ...) {
   vsnprintf(buffer, sizeof(buffer), s, args);
   va_end(args);
 
-  GLint viewport[4];
+  GLint viewport[4] = {0, 0, 0, 0};
   glGetIntegerv(GL_VIEWPORT, viewport);
   fontSetModes(FONT_GET_MODES);
 
