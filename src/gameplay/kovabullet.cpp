@@ -12,6 +12,7 @@
 #include "core/kovavector.h"
 #include "effects/kovabillboard.h"
 #include "effects/kovaoverlay.h"
+#include "gameplay/kovaenemy.h"
 
 BULLET bulletSlot[BULLETMAXNUM];
 
@@ -24,13 +25,6 @@ static constexpr int SND_IMPACT = 18;
 static constexpr float BULLET_SPEED = 150.0f;
 static constexpr float BULLET_RADIUS = 3.0f;
 static constexpr float IMPACT_DEPTH = -5.0f;  // how far past the wall a bullet strikes it
-
-// Multiplies the current GL matrix by a game transform, element for element.
-static void multBodyMatrix(const MATRIX* p) {
-  float f[16];
-  for (int i = 0; i < 16; ++i) f[i] = static_cast<float>(p->m[i]);
-  glMultMatrixf(f);
-}
 
 void kovaAddBulletSlot(float elapsed, float angle, float dist, float x, float y, float z) {
   bulletDelay += elapsed;
@@ -62,7 +56,7 @@ static void drawBullet(const BULLET* b) {
   MatrixTranslate(&m, b->bulPosX, b->bulPosY, b->bulPosZ);
   MatrixRotateY(&m, b->bulAngle);
   glPushMatrix();
-  multBodyMatrix(&m);
+  kovaGlBodyDraw(&m);
   glColor3f(0, 0, 1);
   kovaBoxDraw(0.5f, 0.5f, 0.5f, 0, 6, 0);
   glPopMatrix();
@@ -99,22 +93,12 @@ void kovaUpdateBulletList(double elapsed) {
   glDisable(GL_BLEND);
 }
 
-// Strictly inside the cube of half edge size around (cx, cy, cz).
-static int insideCube(float x, float y, float z, float size, float cx, float cy, float cz) {
-  return cx - size < x && x < cx + size && cy - size < y && y < cy + size && cz - size < z && z < cz + size;
-}
-
-static float distance3D(float sx, float sy, float sz, float dx, float dy, float dz) {
-  const float ex = sx - dx, ey = sy - dy, ez = sz - dz;
-  return std::sqrt(ex * ex + ey * ey + ez * ez);
-}
-
 int kovaCheckBulletCollision(float radius, float x, float y, float z) {
   for (int i = 0; i < BULLETMAXNUM; ++i) {
     BULLET* b = &bulletSlot[i];
     if (b->bulState <= 0) continue;
-    if (!insideCube(x, y, z, b->bulRadiusCol, b->bulPosX, b->bulPosY, b->bulPosZ)) continue;
-    const float d = distance3D(b->bulPosX, b->bulPosY, b->bulPosZ, x, y, z);
+    if (!kovaGetBoxCollide(radius, x, y, z, b->bulRadiusCol, b->bulPosX, b->bulPosY, b->bulPosZ)) continue;
+    const float d = kovaGetDistance3D(b->bulPosX, b->bulPosY, b->bulPosZ, x, y, z);
     if (!(radius + b->bulRadiusCol > d)) continue;
     b->bulState = 0;  // spent: it flies on but hits nothing more
     return 1;
