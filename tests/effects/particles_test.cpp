@@ -314,6 +314,15 @@ TEST_F(Particles, DynamicStreamsCopyTheirPresetAndFormTheDynamicList) {
   EXPECT_EQ(dynPStmNum, 2u);
   EXPECT_EQ(kovaGetDynPStm(), first);
 
+  // A caller that lost its last stream still appends behind the existing ones.
+  CaptureStdout();
+  particleStm* third = kovaAddDynPStmSlot(nullptr, presets, 0);
+  GetCapturedStdout();
+  ASSERT_NE(third, nullptr);
+  EXPECT_EQ(third->id, 3);
+  EXPECT_EQ(second->partSysNext, third);
+  EXPECT_EQ(kovaGetDynPStm(), first);
+
   // Teardown: take the head first, since releasing any list forgets it.
   particleStm* dynamic = kovaGetDynPStm();
   CaptureStdout();
@@ -323,7 +332,8 @@ TEST_F(Particles, DynamicStreamsCopyTheirPresetAndFormTheDynamicList) {
   kovaFreePStmList(dynamic);
   out = GetCapturedStdout();
   EXPECT_NE(out.find("#dealloc PStm : 1, pos #1.000000 #0.000000 #0.000000, #nb part 6\n"
-                     "#dealloc PStm : 2, pos #0.000000 #0.000000 #0.000000, #nb part 4\n"),
+                     "#dealloc PStm : 2, pos #0.000000 #0.000000 #0.000000, #nb part 4\n"
+                     "#dealloc PStm : 3, pos #0.000000 #0.000000 #0.000000, #nb part 2\n"),
             std::string::npos)
       << out;
   EXPECT_EQ(kovaGetDynPStm(), nullptr);
