@@ -18,8 +18,10 @@
 #include "extern/physics.h"
 #include "extern/platform.h"
 #include "font/gltexfont.h"
+#include "font/gltexfontcolor.h"
 #include "font/kovafont.h"
 #include "gameplay/kovabullet.h"
+#include "level/kovalevel.h"
 
 double mAccumulativeLoopTime = 0.0;
 FrameCost lastFrameCost = {};

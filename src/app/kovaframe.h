@@ -2,7 +2,6 @@
 #pragma once
 
 constexpr float NEWTON_RESOLUTION = 0.01f;  // the fixed physics step, seconds
-constexpr float KOVA_LEVEL_OFFSET_Y = -60.0f;
 
 void kovaGlInit();
 // Opens a pixel-coordinate pass over the window (origin bottom-left); kovaGlOrthoEnd closes it.

@@ -160,13 +160,19 @@ static void createEnemies() {
 static float lowestPoint() {
   float lowest = 0.0f;
   bool any = false;
-  for (unsigned int i = 0; i < dmf.num_vertices; ++i) {
-    const float y = dmf.vertices[i].y + KOVA_LEVEL_OFFSET_Y;
-    if (!any || y < lowest) lowest = y;
-    any = true;
+  for (unsigned o = 0; o < dmf.numObjects; ++o) {
+    const dmf_object_t& object = dmf.objectList[o];
+    for (unsigned v = 0; v < object.numVertices; ++v) {
+      const float y = object.vertices[v].y + KOVA_LEVEL_OFFSET_Y;
+      if (!any || y < lowest) lowest = y;
+      any = true;
+    }
   }
   return lowest;
 }
+
+// The level's collision tree needs no per-face reaction.
+static void kovaLevelCollisionCallback(PhysicsBody*, PhysicsBody*, const float*, int, int, const int*) {}
 
 void kovaLevelSetup() {
   kovalog("- kova \tlog : Loading new level !\n");
@@ -212,7 +218,7 @@ void kovaLevelSetup() {
   TriangulateDMF(&dmf);
   ScaleDMF(&dmf, 0.2f, 0.2f, 0.2f, 1.0f, dmf.version >= DMF_VERSION_1_1 ? -1.0f : 1.0f);
   dmf.glDisplayList = 1;
-  kovaCompileDmf(&dmf, 1, nWorld, kovaLevelCollisionCallback);
+  kovaCompileDmf(dmf, 1, nWorld, kovaLevelCollisionCallback);
   levelLowestY = lowestPoint();
   progress("Loading level");
 

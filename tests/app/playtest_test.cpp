@@ -31,7 +31,7 @@ TEST_F(Playtest, ForwardKeyMovesAlongTheHeadingAndForwardWithBackMovesBackAt20) 
   frames(1);
   EXPECT_FLOAT_EQ(VplayerMove.v[X], -20.0f);
   const float x1 = px();
-  frames(50);
+  frames(200);  // the forward run's momentum dies out first
   EXPECT_LT(px(), x1);
 }
 
@@ -40,13 +40,13 @@ TEST_F(Playtest, SteadyForwardKeyReachesAFiniteTopSpeed) {
   settle();
   rot_y = 90.0;
   platformScriptKey(KOVA_KEY_UP, KOVA_PRESS);
-  frames(100);
+  frames(100);  // the yard is open for some 100 units ahead of the start
   const float a = px();
-  frames(50);
+  frames(25);
   const float b = px();
-  frames(50);
+  frames(25);
   const float c = px();
-  const float speed1 = (b - a) / 0.5f, speed2 = (c - b) / 0.5f;
+  const float speed1 = (b - a) / 0.25f, speed2 = (c - b) / 0.25f;
   EXPECT_GT(speed1, 10.0f);
   EXPECT_LT(speed1, 500.0f);
   EXPECT_NEAR(speed1, speed2, 0.1f * speed1) << "the speed keeps changing";
