@@ -74,7 +74,8 @@ answer_start_question() {
   press "$box" "$1"
 }
 
-# wait_exit SECONDS: the game's exit status.
+# wait_exit SECONDS: waits for the game to end and sets EXIT_STATUS (not in a subshell:
+# only this shell can wait for the game).
 wait_exit() {
   local seconds=$1
   for _ in $(seq $((seconds * 10))); do
@@ -82,10 +83,9 @@ wait_exit() {
     sleep 0.1
   done
   kill -0 "$GAME_PID" 2>/dev/null && fail "the game did not end within ${seconds}s"
-  local status=0
-  wait "$GAME_PID" || status=$?
+  EXIT_STATUS=0
+  wait "$GAME_PID" || EXIT_STATUS=$?
   GAME_PID=""
-  echo "$status"
 }
 
 shot() { import -window root "$WORK/$1.png"; }

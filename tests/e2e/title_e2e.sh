@@ -28,8 +28,8 @@ case "$case_name" in
     # The volume lines stand at the left, over the picture at y 260-294 from the bottom.
     [ "$(mean title 200x40+$((x0 + 15))+$((y0 + 300)))" -ge 20 ] || fail "no volume lines"
     press "$win" Escape
-    status=$(wait_exit 10)
-    [ "$status" = 0 ] || fail "exit status $status after Esc"
+    wait_exit 10
+    [ "$EXIT_STATUS" = 0 ] || fail "exit status $EXIT_STATUS after Esc"
     log="$WORK/run/kova.log"
     sed -n 4p "$log" | grep -q $'^- kova \tVendor : .' || fail "no vendor line"
     sed -n 5p "$log" | grep -q $'^- kova \tGCard : .' || fail "no renderer line"
@@ -45,8 +45,8 @@ case "$case_name" in
     [ "$geometry" = 1024x768 ] || fail "full screen window is $geometry, not the screen's 1024x768"
     sleep 1
     press "$win" Escape
-    status=$(wait_exit 10)
-    [ "$status" = 0 ] || fail "exit status $status after Esc"
+    wait_exit 10
+    [ "$EXIT_STATUS" = 0 ] || fail "exit status $EXIT_STATUS after Esc"
     ;;
   close)
     start_x 1024x768
@@ -56,9 +56,9 @@ case "$case_name" in
     win=$(find_window Kova) || fail "no game window"
     sleep 1
     "$E2E_TOOLS/closewindow" "$win"
-    status=$(wait_exit 10)
-    [ "$status" = 0 ] || fail "exit status $status after closing the window"
-    tail -n1 "$WORK/run/kova.log" | grep -qF $'- kova \tEND : Closing Application !' || fail "no END line"
+    wait_exit 10
+    [ "$EXIT_STATUS" = 0 ] || fail "exit status $EXIT_STATUS after closing the window"
+    tail -n1 "$WORK/run/kova.log" | grep -qF -e $'- kova \tEND : Closing Application !' || fail "no END line"
     ;;
   nomultitexture)
     start_x 1024x768
@@ -67,9 +67,9 @@ case "$case_name" in
     answer_start_question Escape
     box=$(find_window "_Zarvelt_") || fail "no multitexture message box"
     press "$box" Return
-    status=$(wait_exit 10)
-    [ "$status" = 1 ] || fail "exit status $status without multitexture"
-    tail -n1 "$WORK/run/kova.log" | grep -qF $'- kova \terror : No multi-texturing support !' || fail "no error line"
+    wait_exit 10
+    [ "$EXIT_STATUS" = 1 ] || fail "exit status $EXIT_STATUS without multitexture"
+    tail -n1 "$WORK/run/kova.log" | grep -qF -e $'- kova \terror : No multi-texturing support !' || fail "no error line"
     ;;
   *)
     fail "unknown case $case_name"
