@@ -162,7 +162,7 @@ static void screenPass(double elapsed) {
     fontColor(1, 0, 0);
     fontShadow();
     fontShadowColor(0, 0, 0);
-    kovaGlPrintCenter(static_cast<float>(width), (height - 36) / 2, fileLevelTitle.c_str(), 1, 36.0f);
+    kovaGlPrintCenterInColor(static_cast<float>(width), (height - 36) / 2, fileLevelTitle.c_str(), 36.0f);
   }
   if (kovaFadeGetState() == 1 &&
       kovaFadeIn(static_cast<float>(elapsed), static_cast<float>(width), static_cast<float>(height)))
