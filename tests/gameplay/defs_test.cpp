@@ -291,3 +291,37 @@ TEST_F(Definitions, BonusesWithoutAUsableTypeAndFilesWithoutBonusesLeaveThePrese
   EXPECT_EQ(bonusSlotPreset[0].bonScorePower, 100);
   EXPECT_EQ(bonusSlotPreset[9].bonScorePower, 4);
 }
+
+// The generated campaign's chain, read the way the level setup reads it.
+TEST_F(Definitions, TheCampaignChainReadsThroughToTheEnd) {
+  std::string data = campaignDataDir();
+  if (data.empty()) GTEST_SKIP() << "campaign not generated";
+  std::string current = "def/lvl1.xml";
+  int levels = 0;
+  CaptureStdout();
+  while (current != "end" && levels < 20) {
+    std::string base = data + "/";
+    const char* entity = kovaLoadLvlXmlCfg((base + current).c_str(), KOVA_LVL_DEF);
+    const char* presets = kovaLoadLvlXmlCfg((base + current).c_str(), KOVA_LVL_PRESETS);
+    const char* next = kovaLoadLvlXmlCfg((base + current).c_str(), KOVA_LVL_NEXT);
+    ASSERT_TRUE(entity && presets && next) << current;
+    for (int node : {KOVA_LVL_DMF, KOVA_LVL_MUSIC, KOVA_LVL_TITLE})
+      EXPECT_NE(kovaLoadLvlXmlCfg((base + current).c_str(), node), nullptr) << current << " node " << node;
+    ENEMY* enemies = kovaLoadEnmXmlCfg((base + entity).c_str());
+    EXPECT_NE(enemies, nullptr) << entity;
+    int count = 0;
+    for (ENEMY* e = enemies; e; e = e->next) ++count;
+    EXPECT_LE(count, ENEMYMAXNUM);
+    kovaFreeEnmList(enemies);
+    kovaLoadBonusPresetXmlCfg((base + presets).c_str());
+    current = next;
+    ++levels;
+  }
+  GetCapturedStdout();
+  EXPECT_EQ(current, "end");
+  EXPECT_GE(levels, 1);
+  EXPECT_EQ(bonusSlotPreset[0].bonType, 0);
+  EXPECT_EQ(bonusSlotPreset[1].bonType, 1);
+  EXPECT_GT(bonusSlotPreset[0].bonLifePower + bonusSlotPreset[0].bonScorePower, 0);
+  EXPECT_EQ(log.take().find("Error"), std::string::npos);
+}
