@@ -16,11 +16,11 @@ static constexpr float BONUS_RING_LIFE = 1.0f;
 static constexpr float BONUS_FLASH_SIZE = 15.0f;
 static constexpr float BONUS_FLASH_DROP = 3.0f;  // flash and ring sit this far below the bonus
 
-static Model* bonusModel = nullptr;
+static MODEL* bonusModel = nullptr;
 
 static bool validKind(int kind) { return kind >= 0 && kind < BONUSMAXNUM; }
 
-void kovaBonusSetModel(Model* model) { bonusModel = model; }
+void kovaBonusSetModel(MODEL* model) { bonusModel = model; }
 
 void kovaAddBonusSlot(int bonusPresetId, float x, float y, float z) {
   if (!validKind(bonusPresetId)) return;

@@ -4,7 +4,7 @@
 
 #include "gameplay/kovaplayer.h"
 
-struct Model;
+struct MODEL;
 
 constexpr float BONUS_LIFE = 8.0f;         // seconds a bonus stays
 constexpr float BONUS_SPIN = 60.0f;        // degrees per second
@@ -12,7 +12,7 @@ constexpr float BONUS_RADIUS_COL = 2.5f;   // half edge of the pickup cube
 
 // The model every bonus is drawn with (its first material takes the bonus's texture);
 // nullptr draws nothing.
-void kovaBonusSetModel(Model* model);
+void kovaBonusSetModel(MODEL* model);
 
 // A bonus of kind bonusPresetId (0 to 9) at (x, y, z) in the first free slot, with its
 // spawn flash and ground ring. Nothing when every slot is taken or the kind is unknown.
