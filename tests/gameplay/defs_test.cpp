@@ -1,11 +1,13 @@
 // The level definition, bonus preset and enemy readers, their log lines and traces.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "core/kovatexman.h"
 #include "gameplay/kovadefs.h"
 #include "gameplay/kovaplayer.h"
+#include "gameplay/kovaxml.h"
 #include "testfiles.h"
 
 using testing::internal::CaptureStdout;
@@ -47,6 +49,29 @@ const char* kLevel =
     "</anything>\n";
 
 }  // namespace
+
+TEST(Numbers, OnlyDecimalNumbersAreRead) {
+  struct Case {
+    const char* text;
+    int integer;
+    double real;
+    int truncated;
+  } cases[] = {
+      {"12.9", 12, 12.9, 12},       {"-0.5", 0, -0.5, 0},        {" \n\t42abc", 42, 42, 42},
+      {"abc", 0, 0, 0},             {"", 0, 0, 0},               {"+7", 7, 7, 7},
+      {"-", 0, 0, 0},               {".5", 0, 0.5, 0},           {"5.", 5, 5, 5},
+      {"1.5e2", 1, 150, 150},       {"2e", 2, 2, 2},             {"3E-1x", 3, 0.3, 0},
+      {"0x10", 0, 0, 0},            {"inf", 0, 0, 0},            {"nan", 0, 0, 0},
+      {"99999999999", 2147483647, 99999999999.0, 2147483647},
+      {"-99999999999", -2147483647 - 1, -99999999999.0, -2147483647 - 1},
+      {"1e999", 1, HUGE_VAL, 2147483647},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(kovaXmlToInt(c.text), c.integer) << '"' << c.text << '"';
+    EXPECT_DOUBLE_EQ(kovaXmlToReal(c.text), c.real) << '"' << c.text << '"';
+    EXPECT_EQ(kovaXmlToTruncated(c.text), c.truncated) << '"' << c.text << '"';
+  }
+}
 
 TEST_F(Definitions, LevelFileGivesEachNodeTextExactlyAsWritten) {
   ASSERT_TRUE(writeFile("def/lvl1.xml", kLevel));
