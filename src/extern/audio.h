@@ -8,6 +8,9 @@ struct AudioMusic;
 // Starts the mixer (rate in Hz, number of channels); 1 on success. Without it every other
 // call is harmless and silent.
 int audioInit(int rate, int channels);
+// Stops every sound and closes the mixer; samples and music still held must be freed by
+// their owners (freeing them after this is harmless). audioInit may start it again.
+void audioShutdown();
 
 AudioSample* audioSampleLoad(const char* path);  // nullptr when the file cannot be loaded
 void audioSampleFree(AudioSample* sample);

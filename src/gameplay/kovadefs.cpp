@@ -1,0 +1,126 @@
+// kovadefs.cpp -- readers of the level definition file, the bonus presets and the enemies.
+#include "gameplay/kovadefs.h"
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <cstdio>
+#include <string>
+
+#include "core/kovalog.h"
+#include "core/kovatexman.h"
+#include "gameplay/kovaplayer.h"
+#include "gameplay/kovaxml.h"
+
+static const char* const lvlNodeNames[KOVA_LVL_NODES] = {"leveldef",   "levelpresets", "leveldmf",
+                                                         "levelmusic", "levelnext",    "leveltitle"};
+
+// Each node keeps its own copy, so the caller may hold all six and may pass the "levelnext"
+// text straight back in as the next file name.
+static std::string lvlNodeText[KOVA_LVL_NODES];
+
+const char* kovaLoadLvlXmlCfg(const char* filename, int node) {
+  std::string name = filename ? filename : "";
+  pugi::xml_document doc;
+  if (!kovaXmlParseFile(filename, doc)) {
+    kovalogf("! kova \tlog : Xml Definition parsing Error ! [ loading lvl in %s ]!\n", name.c_str());
+    return nullptr;
+  }
+  kovalogf("- kova \tlog : Xml Definition parsing Success ! [ loading lvl in %s ]!\n", name.c_str());
+  if (node < 0 || node >= KOVA_LVL_NODES) return nullptr;
+  pugi::xml_node element = doc.document_element().child(lvlNodeNames[node]);
+  if (!element) return nullptr;
+  lvlNodeText[node] = element.child_value();
+  return lvlNodeText[node].c_str();
+}
+
+int kovaLoadTexResource(const char* filename) {
+  int slot = kovaTexManGetFreeId();
+  if (slot < 0) return -1;
+  kovaTexManLoad(filename, slot, 1, GL_CLAMP_TO_EDGE);
+  return slot;
+}
+
+// One "bonus" element into its preset entry. A bonus without a usable "type" is skipped:
+// the type picks the entry, and guessing one would overwrite a real preset.
+static void loadBonus(const pugi::xml_node& bonus) {
+  pugi::xml_node typeNode = bonus.child("type");
+  int type = kovaXmlToInt(typeNode.child_value());
+  if (!typeNode || type < 0 || type >= BONUSMAXNUM) {
+    std::printf(" bonus skipped : type %s\n", typeNode.child_value());
+    return;
+  }
+  BONUS& entry = bonusSlotPreset[type];
+  entry.bonType = type;
+  entry.bonTexId = kovaXmlTexRef(kovaXmlText(bonus, "bontexname"), nullptr);
+  entry.spawnTexId = kovaXmlTexRef(kovaXmlText(bonus, "spawntexname"), nullptr);
+  entry.bonDashPower = kovaXmlToTruncated(kovaXmlText(bonus, "bonDashPower"));
+  entry.bonLifePower = kovaXmlToTruncated(kovaXmlText(bonus, "bonLifePower"));
+  entry.bonWeaponPower = kovaXmlToTruncated(kovaXmlText(bonus, "bonWeaponPower"));
+  entry.bonScorePower = kovaXmlToTruncated(kovaXmlText(bonus, "bonScorePower"));
+  std::printf(" bonus name : %i\n", type);
+  kovalogf("- kova \tlog : Loading Bonus preset ( %i )!\n", type);
+}
+
+int kovaLoadBonusPresetXmlCfg(const char* filename) {
+  std::string name = filename ? filename : "";
+  pugi::xml_document doc;
+  if (!kovaXmlParseFile(filename, doc)) {
+    kovalogf("! kova \tlog : Xml Definition parsing Error ! [ loading bonus preset in %s ]!\n", name.c_str());
+    return 0;
+  }
+  kovalogf("- kova \tlog : Xml Definition parsing Success ! [ loading bonus preset in %s ]!\n", name.c_str());
+  pugi::xml_node root = doc.document_element();
+  for (pugi::xml_node bonus = root.child("bonus"); bonus; bonus = bonus.next_sibling("bonus")) loadBonus(bonus);
+  return 0;
+}
+
+// The fields of one "enemy" element; a missing child reads as 0, like text without digits.
+static void readEnemy(const pugi::xml_node& element, ENEMY* enemy) {
+  enemy->enmType = kovaXmlToInt(kovaXmlText(element, "type"));
+  enemy->id = static_cast<int>(iEnm);
+  enemy->enmMtx.m[12] = kovaXmlToReal(kovaXmlText(element, "posx"));
+  enemy->enmMtx.m[13] = kovaXmlToReal(kovaXmlText(element, "posy"));
+  enemy->enmMtx.m[14] = kovaXmlToReal(kovaXmlText(element, "posz"));
+  enemy->enmAngle = static_cast<float>(kovaXmlToReal(kovaXmlText(element, "angle")));
+  enemy->enmForwardSpeed = static_cast<float>(kovaXmlToReal(kovaXmlText(element, "forwardspeed")));
+  enemy->enmTurnSpeed = static_cast<float>(kovaXmlToReal(kovaXmlText(element, "turnspeed")));
+  enemy->enmRadiusCol = static_cast<float>(kovaXmlToReal(kovaXmlText(element, "colradius")));
+  enemy->enmTotalLife = kovaXmlToTruncated(kovaXmlText(element, "life"));
+  enemy->enmDamage = kovaXmlToTruncated(kovaXmlText(element, "damage"));
+  enemy->enmState = 0;
+  enemy->enmDistToPlayer = 0;
+  enemy->enmAngleToPlayer = 0;
+  enemy->enmRandomTimer = 0;
+  enemy->enmRandomAngle = 0;
+}
+
+ENEMY* kovaLoadEnmXmlCfg(const char* filename) {
+  ENEMY* first = nullptr;
+  ENEMY* last = nullptr;
+  std::string name = filename ? filename : "";
+  pugi::xml_document doc;
+  if (!kovaXmlParseFile(filename, doc)) {
+    kovalogf("! kova \tlog : Xml Definition parsing Error ! [ loading entities in %s ]!\n", name.c_str());
+    return nullptr;
+  }
+  kovalogf("- kova \tlog : Xml Definition parsing Success ! [ loading entities in %s ]!\n", name.c_str());
+  kovalog("- kova \tlog : Creating Enemy List!\n");
+  int count = 0, skipped = 0;
+  pugi::xml_node root = doc.document_element();
+  for (pugi::xml_node element = root.child("enemy"); element; element = element.next_sibling("enemy")) {
+    // The level has one enemy model per enemy in a table of ENEMYMAXNUM.
+    if (count == ENEMYMAXNUM) {
+      ++skipped;
+      continue;
+    }
+    ++count;
+    ++iEnm;
+    last = kovaAddEnmSlot(last);
+    readEnemy(element, last);
+    std::printf("Adding enm : %d\n", last->id);
+    if (!first) first = last;
+  }
+  if (skipped) std::printf("Skipping enm : %d beyond the first %d\n", skipped, ENEMYMAXNUM);
+  return first;
+}

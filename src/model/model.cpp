@@ -1,0 +1,210 @@
+// model.cpp -- model life cycle, bind pose, keyframe animation and skinned drawing.
+#include "model/model.h"
+
+#include <GL/gl.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/kovatexman.h"
+#include "model/msmatrix.h"
+#include "model/msvector.h"
+
+void Model_New(MODEL* mod) {
+  std::memset(mod, 0, sizeof *mod);
+  mod->pTimer = Timer_GetNewTimer();
+  mod->looping = 1;
+}
+
+void Model_Delete(MODEL* mod) {
+  for (int i = 0; i < mod->numMeshes; ++i) delete[] mod->pMeshes[i].pTriangleIndices;
+  for (int i = 0; i < mod->numMaterials; ++i) delete[] mod->pMaterials[i].pTextureFilename;
+  delete[] mod->pMeshes;
+  delete[] mod->pMaterials;
+  delete[] mod->pTriangles;
+  delete[] mod->pVertices;
+  for (int i = 0; i < mod->numJoints; ++i) {
+    delete[] mod->pJoints[i].pRotationKeyframes;
+    delete[] mod->pJoints[i].pTranslationKeyframes;
+  }
+  delete[] mod->pJoints;
+  delete[] mod->pModelName;
+  delete mod->pTimer;
+  std::memset(mod, 0, sizeof *mod);
+}
+
+void Model_ReloadTextures(MODEL* mod) {
+  for (int i = 0; i < mod->numMaterials; ++i) {
+    Material& material = mod->pMaterials[i];
+    if (!material.pTextureFilename || !material.pTextureFilename[0]) {
+      material.texture = 0;
+      continue;
+    }
+    int slot = kovaTexManGetFreeId();
+    if (slot < 0) {
+      // A full table leaves the material untextured rather than bound to a bogus name.
+      material.texture = 0;
+      continue;
+    }
+    kovaTexManLoad(material.pTextureFilename, slot, 1, GL_CLAMP_TO_EDGE);
+    material.texture = static_cast<unsigned int>(slot);
+    std::printf("loading model %s #texid %d", material.pTextureFilename, slot);
+  }
+}
+
+void Model_SetJointKeyframe(MODEL* mod, int jointIndex, int keyframeIndex, float time, const float* parameter,
+                            int isRotation) {
+  Joint& joint = mod->pJoints[jointIndex];
+  Keyframe& key = isRotation ? joint.pRotationKeyframes[keyframeIndex] : joint.pTranslationKeyframes[keyframeIndex];
+  key.jointIndex = jointIndex;
+  key.time = time;
+  std::memcpy(key.parameter, parameter, sizeof key.parameter);
+}
+
+void Model_SetupJoints(MODEL* mod) {
+  for (int i = 0; i < mod->numJoints; ++i) {
+    Joint& joint = mod->pJoints[i];
+    MsMatrix_LoadIdentity(joint.mat_relative);
+    MsMatrix_SetRotationRadians(joint.mat_relative, joint.localRotation);
+    MsMatrix_SetTranslation(joint.mat_relative, joint.localTranslation);
+    if (joint.parent == -1) {
+      MsMatrix_Set(joint.mat_absolute, joint.mat_relative);
+    } else {
+      MsMatrix_Set(joint.mat_absolute, mod->pJoints[joint.parent].mat_absolute);
+      MsMatrix_PostMultiply(joint.mat_absolute, joint.mat_relative);
+    }
+  }
+  for (int i = 0; i < mod->numVertices; ++i) {
+    Vertex& vertex = mod->pVertices[i];
+    if (vertex.boneID == -1) continue;
+    const float* bind = mod->pJoints[vertex.boneID].mat_absolute;
+    MsMatrix_InverseTranslateVect(bind, vertex.location);
+    MsMatrix_InverseRotateVect(bind, vertex.location);
+  }
+  for (int i = 0; i < mod->numTriangles; ++i) {
+    Triangle& triangle = mod->pTriangles[i];
+    for (int corner = 0; corner < 3; ++corner) {
+      const Vertex& vertex = mod->pVertices[triangle.vertexIndices[corner]];
+      if (vertex.boneID == -1) continue;
+      MsMatrix_InverseRotateVect(mod->pJoints[vertex.boneID].mat_absolute, triangle.vertexNormals[corner]);
+    }
+  }
+}
+
+void Model_Restart(MODEL* mod) {
+  for (int i = 0; i < mod->numJoints; ++i) {
+    Joint& joint = mod->pJoints[i];
+    joint.currentRotationKeyframe = 0;
+    joint.currentTranslationKeyframe = 0;
+    MsMatrix_Set(joint.mat_final, joint.mat_absolute);
+  }
+  Timer_Reset(mod->pTimer);
+}
+
+// The value of one keyframe list at time, moving its cursor forward. An empty list gives
+// zeros, so a joint keyed in one kind only keeps its bind pose in the other.
+static void sampleKeyframes(const Keyframe* keys, int count, int* cursor, float time, float* out) {
+  out[0] = out[1] = out[2] = 0.0f;
+  if (count == 0) return;
+  int f = *cursor;
+  while (f < count && time > keys[f].time) ++f;
+  *cursor = f;
+  if (f == 0) {
+    std::memcpy(out, keys[0].parameter, 3 * sizeof(float));
+    return;
+  }
+  if (f == count) {
+    std::memcpy(out, keys[count - 1].parameter, 3 * sizeof(float));
+    return;
+  }
+  const Keyframe& a = keys[f - 1];
+  const Keyframe& b = keys[f];
+  float span = b.time - a.time;
+  // Keys at one time (reached only when time went back without a restart): take the later.
+  if (!(span > 0.0f)) {
+    std::memcpy(out, b.parameter, 3 * sizeof(float));
+    return;
+  }
+  float u = (time - a.time) / span;
+  for (int k = 0; k < 3; ++k) out[k] = a.parameter[k] + (b.parameter[k] - a.parameter[k]) * u;
+}
+
+void Model_AdvanceAnimation(MODEL* mod, float start, float end) {
+  float time = static_cast<float>(Timer_GetTime(mod->pTimer) + MODEL_FRAME_MS * start);
+  if (MODEL_FRAME_MS * (end - 1) < time) {
+    Model_Restart(mod);
+    time = static_cast<float>(MODEL_FRAME_MS * start);
+  }
+  for (int i = 0; i < mod->numJoints; ++i) {
+    Joint& joint = mod->pJoints[i];
+    if (joint.numRotationKeyframes == 0 && joint.numTranslationKeyframes == 0) {
+      MsMatrix_Set(joint.mat_final, joint.mat_absolute);
+      continue;
+    }
+    float offset[3], angles[3];
+    sampleKeyframes(joint.pTranslationKeyframes, joint.numTranslationKeyframes, &joint.currentTranslationKeyframe,
+                    time, offset);
+    sampleKeyframes(joint.pRotationKeyframes, joint.numRotationKeyframes, &joint.currentRotationKeyframe, time,
+                    angles);
+    float transform[16], relativeFinal[16];
+    MsMatrix_LoadIdentity(transform);
+    MsMatrix_SetRotationRadians(transform, angles);
+    MsMatrix_SetTranslation(transform, offset);
+    MsMatrix_Set(relativeFinal, joint.mat_relative);
+    MsMatrix_PostMultiply(relativeFinal, transform);
+    if (joint.parent == -1) {
+      MsMatrix_Set(joint.mat_final, relativeFinal);
+    } else {
+      MsMatrix_Set(joint.mat_final, mod->pJoints[joint.parent].mat_final);
+      MsMatrix_PostMultiply(joint.mat_final, relativeFinal);
+    }
+  }
+}
+
+static void applyMaterial(const MODEL* mod, const Mesh& mesh) {
+  if (mesh.materialIndex < 0) {
+    glDisable(GL_TEXTURE_2D);
+    return;
+  }
+  const Material& material = mod->pMaterials[mesh.materialIndex];
+  glMaterialfv(GL_FRONT, GL_AMBIENT, material.ambient);
+  glMaterialfv(GL_FRONT, GL_DIFFUSE, material.diffuse);
+  if (material.texture != 0) {
+    glBindTexture(GL_TEXTURE_2D, material.texture);
+    glEnable(GL_TEXTURE_2D);
+  } else {
+    glDisable(GL_TEXTURE_2D);
+  }
+}
+
+static void drawCorner(const MODEL* mod, const Triangle& triangle, int corner) {
+  const Vertex& vertex = mod->pVertices[triangle.vertexIndices[corner]];
+  glTexCoord2f(triangle.s[corner], triangle.t[corner]);
+  if (vertex.boneID == -1) {
+    glNormal3fv(triangle.vertexNormals[corner]);
+    glVertex3fv(vertex.location);
+    return;
+  }
+  const float* final = mod->pJoints[vertex.boneID].mat_final;
+  MsVector normal, position;
+  MsVector_MsVector(&normal, triangle.vertexNormals[corner]);
+  MsVector_Transform3(&normal, final);
+  MsVector_Normalize(&normal);
+  glNormal3f(normal.x, normal.y, normal.z);
+  MsVector_MsVector(&position, vertex.location);
+  MsVector_Transform(&position, final);
+  glVertex3f(position.x, position.y, position.z);
+}
+
+void Model_Draw(MODEL* mod) {
+  for (int i = 0; i < mod->numMeshes; ++i) {
+    const Mesh& mesh = mod->pMeshes[i];
+    applyMaterial(mod, mesh);
+    glBegin(GL_TRIANGLES);
+    for (int k = 0; k < mesh.numTriangles; ++k) {
+      const Triangle& triangle = mod->pTriangles[mesh.pTriangleIndices[k]];
+      for (int corner = 0; corner < 3; ++corner) drawCorner(mod, triangle, corner);
+    }
+    glEnd();
+  }
+}

@@ -1,0 +1,84 @@
+// model.h -- skeletal models: the MODEL record, bind pose, keyframe animation over a frame
+// range and CPU-skinned drawing.
+#pragma once
+
+#include "model/mstimer.h"
+
+struct Mesh {
+  int materialIndex;  // into pMaterials, -1 for none
+  int numTriangles;
+  int* pTriangleIndices;  // into pTriangles
+};
+
+struct Material {
+  float ambient[4], diffuse[4], specular[4], emissive[4];
+  float shininess;
+  unsigned int texture;    // texture slot, 0 for none
+  char* pTextureFilename;  // empty for none
+};
+
+struct Triangle {
+  float vertexNormals[3][3];
+  float s[3], t[3];  // t is 1 - the file's value
+  int vertexIndices[3];
+};
+
+struct Vertex {
+  signed char boneID;  // joint followed, -1 for none
+  float location[3];   // in the joint's bind-pose frame once set up
+};
+
+struct Keyframe {
+  int jointIndex;
+  float time;  // milliseconds
+  float parameter[3];
+};
+
+struct Joint {
+  float localRotation[3];  // radians about x, y, z
+  float localTranslation[3];
+  float mat_absolute[16];  // bind pose in model space
+  float mat_relative[16];  // bind pose relative to the parent
+  int numRotationKeyframes, numTranslationKeyframes;
+  Keyframe* pTranslationKeyframes;
+  Keyframe* pRotationKeyframes;
+  int currentTranslationKeyframe, currentRotationKeyframe;
+  float mat_final[16];  // animated transform in model space
+  int parent;           // -1 for a root
+};
+
+struct MODEL {
+  char* pModelName;
+  int numMeshes;
+  Mesh* pMeshes;
+  int numMaterials;
+  Material* pMaterials;
+  int numTriangles;
+  Triangle* pTriangles;
+  int numVertices;
+  Vertex* pVertices;
+  int numJoints;
+  Joint* pJoints;
+  TIMER* pTimer;
+  double totalTime;  // milliseconds of the file's animation
+  int looping;
+};
+
+// Frames of every clip play at this rate, whatever the file says.
+constexpr double MODEL_FRAME_MS = 41.666666666666664;
+
+// --- Life cycle ---
+void Model_New(MODEL* mod);     // empty model with a started clock
+void Model_Delete(MODEL* mod);  // releases all it owns (not its texture slots)
+
+// --- Loading (the MS3D reader is in milkshapemodel.h) ---
+void Model_ReloadTextures(MODEL* mod);  // each named texture into a free slot; needs GL
+void Model_SetJointKeyframe(MODEL* mod, int jointIndex, int keyframeIndex, float time, const float* parameter,
+                            int isRotation);
+
+// --- Animation and drawing ---
+void Model_SetupJoints(MODEL* mod);  // bind pose; once, after loading
+void Model_Restart(MODEL* mod);      // cursors to 0, bind pose, clock to 0
+// Poses every joint for the current clock time within frames start to end - 1, looping.
+void Model_AdvanceAnimation(MODEL* mod, float start, float end);
+void Model_Draw(MODEL* mod);
