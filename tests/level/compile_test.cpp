@@ -35,6 +35,7 @@ class LevelCompile : public ::testing::Test {
   void TearDown() override {
     FreeDMF(&df);
     if (world) physicsDestroyWorld(world);
+    if (glIsList(1)) glDeleteLists(1, 1);
     kovaTexManFreeList();
     closeTestContext();
   }
