@@ -174,6 +174,16 @@ void BM_TwentyModelsFrame(benchmark::State& state, std::vector<ModelFile> files)
   kovaTexManFreeList();
 }
 
+// The same frame without models: what clearing and swapping cost on their own.
+void BM_EmptyFrame(benchmark::State& state) {
+  setView();
+  for (auto _ : state) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    platformSwapBuffers();
+    glFinish();
+  }
+}
+
 void registerAll() {
   const char* override = std::getenv("KOVA_BENCH_MODELS");
   std::string demoDir = override ? override : std::string(KOVA_DATA_DIR) + "/models";
@@ -199,6 +209,7 @@ void registerAll() {
     benchmark::RegisterBenchmark(("AdvanceAndDraw/" + f.label).c_str(), BM_AdvanceAndDraw, f)
         ->Unit(benchmark::kMicrosecond);
   }
+  benchmark::RegisterBenchmark("EmptyFrame", BM_EmptyFrame)->Unit(benchmark::kMillisecond);
   std::vector<ModelFile> crowd = demoModels.empty() ? files : demoModels;
   if (!crowd.empty())
     benchmark::RegisterBenchmark(demoModels.empty() ? "TwentyModelsFrame/real" : "TwentyModelsFrame/demo",
