@@ -6,18 +6,12 @@
 #include <cstdio>
 
 #include "core/kovamatrix.h"
+#include "gameplay/kovaenemy.h"
 
 BILLBOARD billboardSlot[BILLBOARDMAXNUM];
 
 float bb_rg_x, bb_rg_y, bb_rg_z;
 float bb_up_x, bb_up_y, bb_up_z;
-
-// Multiplies the current GL matrix by a game transform, element for element.
-static void multBodyMatrix(const MATRIX* p) {
-  float f[16];
-  for (int i = 0; i < 16; ++i) f[i] = static_cast<float>(p->m[i]);
-  glMultMatrixf(f);
-}
 
 int kovaAddBillboardSlot(float isAlign, float life, int texId, float x, float y, float z, float size) {
   for (int i = 0; i < BILLBOARDMAXNUM; ++i) {
@@ -64,7 +58,7 @@ static void drawBillboard(int i, BILLBOARD* b) {
   MatrixLoadIdentity(&m);
   MatrixTranslate(&m, b->bilPosX, b->bilPosY, b->bilPosZ);
   glPushMatrix();
-  multBodyMatrix(&m);
+  kovaGlBodyDraw(&m);
   glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(b->texId));
   if (b->isAligned) {
     if (b->isFading) glColor3f(c, c, c);

@@ -1,0 +1,120 @@
+// kovabullet.cpp -- bullets: firing delay, straight flight, wall impacts and hits on bodies.
+#include "gameplay/kovabullet.h"
+
+#include <GL/gl.h>
+
+#include <cmath>
+#include <cstdio>
+
+#include "core/kovamatrix.h"
+#include "core/kovasound.h"
+#include "core/kovatexman.h"
+#include "core/kovavector.h"
+#include "effects/kovabillboard.h"
+#include "effects/kovaoverlay.h"
+#include "gameplay/kovaenemy.h"
+
+BULLET bulletSlot[BULLETMAXNUM];
+
+float bulletLife = 0.5f;
+float bulletDelay = 0.7f;  // above the limit, so the first shot leaves at once
+float bulletMaxDelay = 0.2f;
+
+static constexpr int SND_FIRE = 13;
+static constexpr int SND_IMPACT = 18;
+static constexpr float BULLET_SPEED = 150.0f;
+static constexpr float BULLET_RADIUS = 3.0f;
+static constexpr float IMPACT_DEPTH = -5.0f;  // how far past the wall a bullet strikes it
+
+void kovaAddBulletSlot(float elapsed, float angle, float dist, float x, float y, float z) {
+  bulletDelay += elapsed;
+  if (!(bulletDelay > bulletMaxDelay)) return;
+  for (int i = 0; i < BULLETMAXNUM; ++i) {
+    BULLET* b = &bulletSlot[i];
+    if (b->bulState != 0) continue;
+    printf(" adding bullet : %d\n", i);
+    b->bulType = 0;
+    b->bulAngle = angle;
+    b->bulState = 1;
+    b->distToStatic = dist;
+    b->bulLife = bulletLife;
+    b->bulForwardSpeed = BULLET_SPEED;
+    b->bulSpeedFactor = 0;
+    b->bulPosX = x;
+    b->bulPosY = y;
+    b->bulPosZ = z;
+    b->bulRadiusCol = BULLET_RADIUS;
+    bulletDelay = 0;
+    kovaSoundPlay(SND_FIRE);
+    return;
+  }
+}
+
+static void drawBullet(const BULLET* b) {
+  MATRIX m;
+  MatrixLoadIdentity(&m);
+  MatrixTranslate(&m, b->bulPosX, b->bulPosY, b->bulPosZ);
+  MatrixRotateY(&m, b->bulAngle);
+  glPushMatrix();
+  kovaGlBodyDraw(&m);
+  glColor3f(0, 0, 1);
+  kovaBoxDraw(0.5f, 0.5f, 0.5f, 0, 6, 0);
+  glPopMatrix();
+}
+
+// One frame of one bullet: move, draw, age, then expire or strike the wall ahead.
+static void flyBullet(BULLET* b, double elapsed, int impactTex) {
+  const float step = static_cast<float>(elapsed * b->bulForwardSpeed);
+  const float a = PI * b->bulAngle / 180.0f;
+  b->bulPosX += std::sin(a) * step;
+  b->bulPosZ += std::cos(a) * step;
+  drawBullet(b);
+  b->bulLife -= elapsed;
+  b->distToStatic -= step;
+  if (b->bulLife <= 0) {
+    b->bulLife = 0;
+    b->bulState = 0;
+    return;
+  }
+  if (b->distToStatic < IMPACT_DEPTH) {
+    kovaAddBillboardSlot(1.0f, 0.5f, impactTex, b->bulPosX, b->bulPosY + 6, b->bulPosZ, 15);
+    b->bulLife = 0;
+    b->bulState = 0;
+    kovaSoundPlay(SND_IMPACT);
+  }
+}
+
+void kovaUpdateBulletList(double elapsed) {
+  char impact[] = "impact.tga";
+  const int impactTex = kovaTexManGetTextureId(impact);
+  glEnable(GL_BLEND);
+  for (int i = 0; i < BULLETMAXNUM; ++i)
+    if (bulletSlot[i].bulLife > 0) flyBullet(&bulletSlot[i], elapsed, impactTex);
+  glDisable(GL_BLEND);
+}
+
+int kovaCheckBulletCollision(float radius, float x, float y, float z) {
+  for (int i = 0; i < BULLETMAXNUM; ++i) {
+    BULLET* b = &bulletSlot[i];
+    if (b->bulState <= 0) continue;
+    if (!kovaGetBoxCollide(radius, x, y, z, b->bulRadiusCol, b->bulPosX, b->bulPosY, b->bulPosZ)) continue;
+    const float d = kovaGetDistance3D(b->bulPosX, b->bulPosY, b->bulPosZ, x, y, z);
+    if (!(radius + b->bulRadiusCol > d)) continue;
+    b->bulState = 0;  // spent: it flies on but hits nothing more
+    return 1;
+  }
+  return 0;
+}
+
+void kovaFreeBulletList() {
+  for (BULLET& b : bulletSlot) {
+    b.bulType = 0;
+    b.id = 0;
+    b.bulAngle = 0;
+    b.bulState = 0;
+    b.bulLife = 0;
+    b.bulForwardSpeed = 0;
+    b.bulSpeedFactor = 0;
+    b.distToStatic = 100;
+  }
+}

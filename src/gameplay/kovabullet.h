@@ -1,0 +1,37 @@
+// kovabullet.h -- the player's shots: a fixed table of small blue boxes flying straight ahead.
+#pragma once
+
+constexpr int BULLETMAXNUM = 15;
+
+struct BULLET {
+  int bulType;  // always 0
+  int id;
+  float bulPosX, bulPosY, bulPosZ;
+  float bulAngle;  // heading in degrees, along (sin a, 0, cos a)
+  int bulState;    // 1 while the bullet can hit an enemy; 0 when the slot is free
+  float bulLife;   // flight time left; moves and is drawn while above 0
+  float bulRadiusCol;
+  float bulForwardSpeed;
+  float bulSpeedFactor;
+  float distToStatic;  // distance left to the level geometry ahead; negative once past it
+};
+
+extern BULLET bulletSlot[BULLETMAXNUM];
+
+// Firing state: a new bullet leaves only once bulletDelay exceeds bulletMaxDelay.
+extern float bulletLife;
+extern float bulletDelay;
+extern float bulletMaxDelay;
+
+// --- firing and flight
+// One firing request per frame while fire is held: elapsed frame time, heading in degrees,
+// distance to the level geometry ahead and the start position.
+void kovaAddBulletSlot(float elapsed, float angle, float dist, float x, float y, float z);
+// Moves, draws and retires every bullet; a bullet 5 units past the wall ahead leaves a flash.
+void kovaUpdateBulletList(double elapsed);
+// Clears every slot, before a level loads.
+void kovaFreeBulletList();
+
+// --- hits
+// 1 when a flying bullet meets the sphere of radius at (x, y, z); that bullet is spent.
+int kovaCheckBulletCollision(float radius, float x, float y, float z);
