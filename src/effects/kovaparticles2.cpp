@@ -172,13 +172,15 @@ particleStm* kovaAddDynPStmSlot(particleStm* last, particleStm* preset, int pres
   std::printf(" Adding Dyn PStm : #nbpart %d #addr %lx #id %d\n", stream->nbpart,
               static_cast<unsigned long>(reinterpret_cast<uintptr_t>(stream)), stream->id);
   kova_particleInit(stream, stream->partList);
-  if (last) {
-    // Appended at the tail, so a last that is not the tail cannot cut the list.
-    while (last->partSysNext) last = last->partSysNext;
-    last->partSysNext = stream;
-  } else {
+  // Always appended at the tail: a caller that lost its last stream (or passes one that is
+  // not the tail) can neither cut the list nor orphan the streams already in it.
+  if (!last) last = FirstDynPStm;
+  if (!last) {
     FirstDynPStm = stream;
+    return stream;
   }
+  while (last->partSysNext) last = last->partSysNext;
+  last->partSysNext = stream;
   return stream;
 }
 

@@ -64,8 +64,9 @@ particleStm* kovaAddPStmSlot(particleStm* last, int nbpart);
 // current position. 1.
 int kova_particleInit(particleStm* PStm, particles* particle);
 // Copies the preset numbered presetNum from the preset list into a new dynamic stream,
-// appends it behind last (or makes it the head when last is nullptr) and starts its
-// particles. nullptr, with nothing created, when no preset has that number.
+// appends it at the tail of the dynamic list (last, the stream most recently returned, or
+// nullptr while the list is empty, names where that is) and starts its particles. nullptr,
+// with nothing created, when no preset has that number: keep the previous last then.
 particleStm* kovaAddDynPStmSlot(particleStm* last, particleStm* preset, int presetNum);
 particleStm* kovaGetDynPStm();
 // Releases a list; any non-empty release resets the counters and forgets the dynamic head. 0.

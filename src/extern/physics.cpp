@@ -161,8 +161,7 @@ void physicsDestroyWorld(PhysicsWorld* world) {
   delete world;
 }
 
-// 0 is the exact solver, 1 the adaptive one, n > 1 n passes (never fewer than 4, which a resting
-// sphere needs to stay still).
+// 0 is the exact solver (20 passes), 1 the adaptive one (10), n > 1 n passes, at least 4.
 void physicsSetSolverModel(PhysicsWorld* world, int model) {
   if (!world) return;
   int iterations = model <= 0 ? 20 : model == 1 ? 10 : std::max(model, 4);
@@ -229,8 +228,11 @@ void physicsUpdate(PhysicsWorld* world, float timestep) {
   world->dynamics->stepSimulation(timestep, 0, timestep);
 
   float matrix[16];
+  std::vector<PhysicsBody*> moved;  // a callback may add bodies: walk a copy
+  for (PhysicsBody* body : world->bodies)
+    if (body->transformCallback && isDynamic(body) && body->rigid->isActive()) moved.push_back(body);
   world->busy++;
-  for (PhysicsBody* body : world->bodies) {
+  for (PhysicsBody* body : moved) {
     if (body->dead || !body->transformCallback || !isDynamic(body) || !body->rigid->isActive()) continue;
     body->rigid->getWorldTransform().getOpenGLMatrix(matrix);
     body->transformCallback(body, matrix);

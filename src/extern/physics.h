@@ -19,16 +19,24 @@ typedef float (*PhysicsRayFilterFun)(PhysicsBody* body, const float* normal, int
 // --- World ---
 PhysicsWorld* physicsCreateWorld();
 void physicsDestroyWorld(PhysicsWorld* world);  // every body and shape goes with it
+// Solver: 0 exact, 1 adaptive, n > 1 that many passes. Friction: 0 exact, 1 adaptive.
 void physicsSetSolverModel(PhysicsWorld* world, int model);
 void physicsSetFrictionModel(PhysicsWorld* world, int model);
+// Recorded only: bodies outside the box go on moving (a player off the level falls on).
 void physicsSetWorldSize(PhysicsWorld* world, const float* minCorner, const float* maxCorner);
-// Advances the world by exactly one step of timestep seconds.
+// Advances the world by exactly one step of timestep seconds: every moving body's force
+// callback (sleeping ones too: a new push wakes them), the drag, the move, then the transform
+// callbacks of the bodies that moved.
 void physicsUpdate(PhysicsWorld* world, float timestep);
+// Calls filter for each body the segment meets, nearest first, as long as its hit is no
+// farther than the smallest value a filter has returned (1 at first).
 void physicsWorldRayCast(PhysicsWorld* world, const float* start, const float* end, PhysicsRayFilterFun filter,
                          void* userData);
-int physicsWorldBodyCount(const PhysicsWorld* world);
+int physicsWorldBodyCount(const PhysicsWorld* world);  // live bodies, the static level included
 
 // --- Materials: rules per pair of groups ---
+// A pair without a rule of its own gets softness 0.1, elasticity 0.4, friction 0.9 / 0.5 and
+// collides. Contacts use the kinetic friction (the game's bodies slide); softness has no effect.
 int physicsMaterialDefaultGroup(PhysicsWorld* world);
 int physicsMaterialCreateGroup(PhysicsWorld* world);
 void physicsMaterialSetSoftness(PhysicsWorld* world, int group0, int group1, float softness);

@@ -141,12 +141,12 @@ static void fontScissorNormal(int xpos, int ypos, int tabs, int carrage, int siz
   glScissor(xpos, static_cast<int>(bottom), clampToInt(width), clampToInt(height));
 }
 
-// One glyph quad; the top edge leans italic pixels to the right.
+// One glyph quad, inside the string's glBegin(GL_QUADS); the top edge leans italic pixels
+// to the right.
 static void fontDrawChar(unsigned char c, int x, int y, int size, int shadow) {
   glColor4fv(shadow ? font.bgColor : font.fgColor);
   float s = tPoints[c][0];
   float t = tPoints[c][1];
-  glBegin(GL_QUADS);
   glTexCoord2f(s, t);
   glVertex2i(x, y);
   glTexCoord2f(s + font.tIncX, t);
@@ -155,7 +155,6 @@ static void fontDrawChar(unsigned char c, int x, int y, int size, int shadow) {
   glVertex2i(x + size + font.italic, y + size);
   glTexCoord2f(s, t + font.tIncY);
   glVertex2i(x + font.italic, y + size);
-  glEnd();
 }
 
 // Shadow first, under the glyph; bold adds a copy one pixel to the right.
@@ -206,6 +205,8 @@ static void fontWalkString(const char* text, int xpos, int ypos, const GLint* vi
   int tabs = tabHits ? tabHits * FONT_TAB_SPACE : 1;
   fontScissorNormal(xpos, ypos, tabs, lines, size, len);
 
+  // One batch of quads for the whole string: escapes only change the record, never GL state.
+  glBegin(GL_QUADS);
   for (int i = 0; i < len;) {
     if (x > xMax) break;
     unsigned char c = static_cast<unsigned char>(text[i]);
@@ -231,6 +232,7 @@ static void fontWalkString(const char* text, int xpos, int ypos, const GLint* vi
     x += size;
     ++i;
   }
+  glEnd();
 }
 
 void fontDrawString(int xpos, int ypos, const char* s, ...) {
@@ -241,7 +243,7 @@ void fontDrawString(int xpos, int ypos, const char* s, ...) {
   vsnprintf(buffer, sizeof(buffer), s, args);
   va_end(args);
 
-  GLint viewport[4];
+  GLint viewport[4] = {0, 0, 0, 0};
   glGetIntegerv(GL_VIEWPORT, viewport);
   fontSetModes(FONT_GET_MODES);
 

@@ -47,7 +47,7 @@ struct Joint {
   int parent;           // -1 for a root
 };
 
-struct Model {
+struct MODEL {
   char* pModelName;
   int numMeshes;
   Mesh* pMeshes;
@@ -63,7 +63,6 @@ struct Model {
   double totalTime;  // milliseconds of the file's animation
   int looping;
 };
-typedef Model MODEL;
 
 // Frames of every clip play at this rate, whatever the file says.
 constexpr double MODEL_FRAME_MS = 41.666666666666664;

@@ -1,0 +1,1 @@
+kova_add_bench(font_bench font_bench.cpp)

@@ -1,0 +1,1 @@
+kova_add_fuzzer(fuzz_defs fuzz_defs.cpp)

@@ -1,0 +1,194 @@
+// kovalevel.cpp -- compiles the level map into a light-mapped display list and a collision tree.
+#include "level/kovalevel.h"
+
+#include <GL/gl.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/kovatexman.h"
+#include "extern/multitexture.h"
+
+// The last texture slot id handed out to a map layer.
+static int currentid = 0;
+
+/*
+==============================================================================
+
+COMPILATION
+
+==============================================================================
+*/
+
+// A corner of every triangle is emitted in this order, which reverses the editor's winding.
+static const unsigned cornerOrder[3] = {0, 2, 1};
+
+static bool LayerUsed(const dmf_material_t& mat, unsigned k) {
+  return k < mat.numLayers && mat.layers && mat.layers[k].type != DMF_LAYER_TYPE_UNUSED;
+}
+
+static bool TextureBindable(unsigned id) { return id < static_cast<unsigned>(MAX_TEX_SLOTS); }
+
+// The triangle's material and corners lie inside their lists.
+static const dmf_material_t* TriangleMaterial(const dmf_file_t& dmf, const dmf_object_t& obj,
+                                              const dmf_polygon_t& poly) {
+  if (poly.numVertices < 3 || !poly.indices || !obj.vertices) return nullptr;
+  if (!dmf.materialList || poly.materialIndex >= dmf.numMaterials) return nullptr;
+  for (unsigned c = 0; c < 3; ++c)
+    if (poly.indices[c] >= obj.numVertices) return nullptr;
+  return &dmf.materialList[poly.materialIndex];
+}
+
+// Unit 0 carries the base texture; a triangle without one is drawn untextured.
+static bool SetBaseTexture(const dmf_material_t& mat, const dmf_polygon_t& poly) {
+  kova_glActiveTextureARB(GL_TEXTURE0_ARB);
+  bool textured = LayerUsed(mat, 0) && poly.texcoords[0];
+  if (textured && TextureBindable(mat.layers[0].textureIndex)) {
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, mat.layers[0].textureIndex);
+  } else {
+    glDisable(GL_TEXTURE_2D);
+  }
+  return textured;
+}
+
+// Unit 1 multiplies in the light map of layer 3. Materials without one leave unit 1 alone.
+static bool SetLightMap(const dmf_material_t& mat, const dmf_polygon_t& poly) {
+  if (mat.numLayers <= 1 || !LayerUsed(mat, 3) || !poly.texcoords[3]) return false;
+  kova_glActiveTextureARB(GL_TEXTURE1_ARB);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ZERO);
+  if (TextureBindable(mat.layers[3].textureIndex)) {
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, mat.layers[3].textureIndex);
+  } else {
+    glDisable(GL_TEXTURE_2D);
+  }
+  return true;
+}
+
+static void CompileTriangle(const dmf_object_t& obj, const dmf_polygon_t& poly, const dmf_material_t& mat,
+                            PhysicsShape* tree) {
+  bool textured = SetBaseTexture(mat, poly);
+  bool lightMapped = SetLightMap(mat, poly);
+  float face[9];
+  glBegin(GL_TRIANGLES);
+  for (int i = 0; i < 3; ++i) {
+    unsigned corner = cornerOrder[i];
+    if (textured) kova_glMultiTexCoord2fARB(GL_TEXTURE0_ARB, poly.texcoords[0][corner].x, poly.texcoords[0][corner].y);
+    if (lightMapped)
+      kova_glMultiTexCoord2fARB(GL_TEXTURE1_ARB, poly.texcoords[3][corner].x, poly.texcoords[3][corner].y);
+    const dmf_vector3_t& v = obj.vertices[poly.indices[corner]];
+    glVertex3f(v.x, v.y, v.z);
+    face[i * 3 + 0] = v.x;
+    face[i * 3 + 1] = v.y;
+    face[i * 3 + 2] = v.z;
+  }
+  physicsTreeAddFace(tree, 3, face, 3 * sizeof(float), 1);
+  glEnd();
+}
+
+int kovaCompileDmfLevel(const dmf_file_t& dmf, int listNb, PhysicsWorld* nWorld, float* worldMin, float* worldMax) {
+  int triangles = 0;
+  PhysicsShape* tree = physicsCreateTreeShape(nWorld);
+  physicsTreeBeginBuild(tree);
+
+  glNewList(static_cast<GLuint>(listNb), GL_COMPILE);
+  glColor3f(1.0f, 1.0f, 1.0f);
+  for (unsigned o = 0; dmf.objectList && o < dmf.numObjects; ++o) {
+    const dmf_object_t& obj = dmf.objectList[o];
+    for (unsigned p = 0; obj.polygons && p < obj.numPolygons; ++p) {
+      const dmf_polygon_t& poly = obj.polygons[p];
+      const dmf_material_t* mat = TriangleMaterial(dmf, obj, poly);
+      if (!mat) continue;
+      CompileTriangle(obj, poly, *mat, tree);
+      ++triangles;
+    }
+  }
+  kova_glActiveTextureARB(GL_TEXTURE1_ARB);
+  glDisable(GL_BLEND);
+  glDisable(GL_TEXTURE_2D);
+  glEndList();
+  std::printf("numpoly : %d\n", triangles);
+
+  physicsTreeEndBuild(tree, 1);
+  PhysicsBody* body = physicsCreateBody(nWorld, tree);
+  float matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, KOVA_LEVEL_OFFSET_Y, 0, 1};
+  physicsBodySetMatrix(body, matrix);
+
+  float low[3] = {0, 0, 0}, high[3] = {0, 0, 0};
+  physicsShapeBoundingBox(tree, matrix, low, high);
+  for (int i = 0; i < 3; ++i) {
+    low[i] -= KOVA_WORLD_MARGIN;
+    high[i] += KOVA_WORLD_MARGIN;
+  }
+  physicsSetWorldSize(nWorld, low, high);
+  physicsReleaseShape(nWorld, tree);
+  if (worldMin) std::memcpy(worldMin, low, sizeof low);
+  if (worldMax) std::memcpy(worldMax, high, sizeof high);
+  return triangles;
+}
+
+void kovaCompileDmf(dmf_file_t dmf, int listNb, PhysicsWorld* nWorld, KovaTreeCollisionFun) {
+  kovaCompileDmfLevel(dmf, listNb, nWorld, nullptr, nullptr);
+}
+
+/*
+==============================================================================
+
+READER CALLBACKS
+
+==============================================================================
+*/
+
+// The file name part of path, after its last slash or backslash, without its extension.
+static std::string BaseNameOf(const char* path) {
+  const char* base = path;
+  for (const char* p = path; *p; ++p)
+    if (*p == '/' || *p == '\\') base = p + 1;
+  const char* dot = std::strrchr(base, '.');
+  return dot ? std::string(base, dot) : std::string(base);
+}
+
+unsigned TextureLoadCallback(dmf_layer_t* layer) {
+  if (!layer || !layer->texture) return KOVA_LEVEL_NO_TEXTURE;
+  const char* texture = layer->texture;
+  bool lightMap = std::strncmp(texture, "LightMaps", 9) == 0;
+  std::string name, shown;
+  if (lightMap) {
+    shown = BaseNameOf(texture);
+    const char* dot = std::strchr(texture, '.');
+    name = (dot ? std::string(texture, dot) : std::string(texture)) + ".tga";
+    std::printf("lightmap %s\n", name.c_str());
+  } else {
+    name = BaseNameOf(texture) + ".tga";
+    std::printf("texture %s\n", name.c_str());
+  }
+
+  // A name too long for a slot can never load; its cut form still finds its earlier failure.
+  bool fits = name.size() < static_cast<size_t>(KOVA_NAME_SIZE);
+  char lookup[KOVA_NAME_SIZE];
+  std::snprintf(lookup, sizeof lookup, "%s", name.c_str());
+  int found = kovaTexManGetTextureId(lookup);
+  if (found >= 0) return static_cast<unsigned>(found);
+
+  int id = kovaTexManGetFreeId();
+  if (id < 0) return KOVA_LEVEL_NO_TEXTURE;
+  currentid = id;
+  int loaded = fits ? kovaTexManLoad(lookup, id, 1, GL_REPEAT) : 0;
+  // A failed load keeps its slot, so no later texture lands under this layer's id.
+  if (!loaded) kovaTexManSetTexture(id, lookup, static_cast<unsigned>(id));
+  std::printf("%s #success%d #texid %d\n", lightMap ? shown.c_str() : lookup, loaded, currentid);
+  return static_cast<unsigned>(currentid);
+}
+
+void ProgressCallback(unsigned stage, unsigned) {
+  switch (stage) {
+    case DMF_LOAD_STAGE_HEADER: std::printf("header\n"); break;
+    case DMF_LOAD_STAGE_OBJECTS: std::printf("objects\n"); break;
+    case DMF_LOAD_STAGE_MATERIALS: std::printf("materials\n"); break;
+    case DMF_LOAD_STAGE_LIGHTS: std::printf("lights\n"); break;
+    default: break;
+  }
+}
