@@ -10,7 +10,9 @@ start_game
 answer_start_question Escape
 win=$(find_window Kova) || fail "no game window"
 sleep 0.5
-press "$win" space
+hold "$win" space
+sleep 0.2
+release "$win" space
 wait_log "Adding Enemy to Newton" 20 || fail "the level did not load"
 sleep 0.4
 shot fading
