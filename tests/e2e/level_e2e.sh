@@ -10,9 +10,7 @@ start_game
 answer_start_question Escape
 win=$(find_window Kova) || fail "no game window"
 sleep 0.5
-hold "$win" space
-sleep 0.2
-release "$win" space
+tap "$win" space
 wait_log "Adding Enemy to Newton" 20 || fail "the level did not load"
 sleep 0.4
 shot fading
@@ -40,14 +38,13 @@ read -r red _ _ <<<"$(convert "$WORK/scene.png" -crop 100x25+100+570 -fx 'r>0.6&
 difference=$(compare -metric AE -fuzz 10% "$WORK/scene.png" "$WORK/moved.png" null: 2>&1 || true)
 [ "${difference%% *}" -gt 20000 ] || fail "the view did not move ($difference pixels changed)"
 
-press "$win" Escape
-
-sleep 1.5
-shot backmenu
-[ "$(mean backmenu 700x40+50+430)" -ge 5 ] || fail "no Back to menu line"
-press "$win" Escape
-sleep 1
-press "$win" Escape
+tap "$win" Escape
+# The screen goes black, then the menu line shows.
+wait_screen backmenu 800x300+0+100 0 3 10 || fail "the level did not fade out"
+wait_screen backmenu 700x40+50+430 5 255 10 || fail "no Back to menu line"
+tap "$win" Escape
+wait_screen title 800x300+0+150 20 255 10 || fail "no title screen after the menu line"
+tap "$win" Escape
 wait_exit 20
 [ "$EXIT_STATUS" = 0 ] || fail "exit status $EXIT_STATUS"
 

@@ -65,7 +65,8 @@ press() {
 }
 
 hold() { xdotool mousemove --window "$1" 10 10; xdotool keydown --window "$1" "$2"; }
-release() { xdotool keyup --window "$1" "$2"; }
+# The game may be gone by the time the key comes up (Esc on the title quits).
+release() { xdotool keyup --window "$1" "$2" 2>/dev/null || true; }
 
 # answer_start_question Return|Escape: Yes is the Return default, No the Escape default.
 answer_start_question() {
@@ -123,3 +124,19 @@ wait_log() {
   done
   return 1
 }
+
+# wait_screen NAME GEOMETRY MIN MAX SECONDS: takes screenshots NAME until the region's mean
+# brightness lies between MIN and MAX (0..255); the game's pace under load then matters not.
+wait_screen() {
+  for _ in $(seq $(($5 * 4))); do
+    shot "$1"
+    local m
+    m=$(mean "$1" "$2")
+    [ "$m" -ge "$3" ] && [ "$m" -le "$4" ] && return 0
+    sleep 0.25
+  done
+  return 1
+}
+
+# tap WINDOW KEY: a key held long enough for a frame to see it, even on a busy machine.
+tap() { hold "$1" "$2"; sleep 0.2; release "$1" "$2"; }
