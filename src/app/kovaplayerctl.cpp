@@ -197,7 +197,10 @@ void kovaPlayerInputStep() {
   }
   if (player.plyState == 4) Model_AdvanceAnimation(&Model, 40, 45);
 
-  if (platformGetKey(KOVA_KEY_INSERT) == KOVA_PRESS) DynPStm = kovaAddDynPStmSlot(DynPStm, PresetPStm, PRESET_SPRAY);
+  if (platformGetKey(KOVA_KEY_INSERT) == KOVA_PRESS) {
+    // Without preset 2 nothing is spawned and the last stream stays the last.
+    if (particleStm* spray = kovaAddDynPStmSlot(DynPStm, PresetPStm, PRESET_SPRAY)) DynPStm = spray;
+  }
 
   const double heading = PI * static_cast<float>(rot_y) / 180.0;
   VectorLoad(&VplayerMove, static_cast<float>(std::sin(heading)), 0.0f, static_cast<float>(std::cos(heading)));

@@ -73,11 +73,14 @@ static void readLevelDefinition() {
     std::string* value;
     bool traced;
   } entries[] = {
-      {0, &fileEntity, true}, {1, &filePreset, true},      {2, &fileDMF, true},
-      {3, &fileMusic, true},  {5, &fileLevelTitle, false}, {4, &fileNextLevel, true},
+      {KOVA_LVL_DEF, &fileEntity, true},    {KOVA_LVL_PRESETS, &filePreset, true},
+      {KOVA_LVL_DMF, &fileDMF, true},       {KOVA_LVL_MUSIC, &fileMusic, true},
+      {KOVA_LVL_TITLE, &fileLevelTitle, false}, {KOVA_LVL_NEXT, &fileNextLevel, true},
   };
   for (const Entry& e : entries) {
-    *e.value = kovaLoadLvlXmlCfg(file.c_str(), e.node);
+    // An unreadable file or element reads as an empty text; the setup then stops on the map.
+    const char* text = kovaLoadLvlXmlCfg(file.c_str(), e.node);
+    *e.value = text ? text : "";
     if (e.traced) std::printf(" res value : %s\n", e.value->c_str());
   }
 }

@@ -24,7 +24,12 @@ void Playtest::SetUp() {
   for (const fs::directory_entry& entry : fs::directory_iterator(data))
     if (entry.path().filename() != "def") fs::create_symlink(entry.path(), entry.path().filename());
   fs::copy(fs::path(data) / "def", "def", fs::copy_options::recursive);
-  if (!openTestContext(800, 600)) GTEST_SKIP() << "no display";
+  // The rules do not depend on the window's size; a small one keeps the software renderer quick.
+  if (!openTestContext(320, 240)) GTEST_SKIP() << "no display";
+  screen_width = width = 320;
+  screen_height = height = 240;
+  CinemascopeLo = 12;
+  CinemascopeHi = 216;
   platformScriptBegin(0.01);
   kovaGlInit();
   platformSetKeyCallback(handle_key_down);

@@ -6,6 +6,7 @@
 
 #include "app/kovaframe.h"
 #include "app/kovagame.h"
+#include "app/kovasetup.h"
 #include "effects/kovaoverlay.h"
 #include "extern/platform.h"
 #include "playfixture.h"
@@ -182,6 +183,16 @@ TEST_F(Playtest, LevelWithoutCountedEnemiesIsWonInItsFirstFrame) {
   frames(1);
   EXPECT_EQ(gameStat, 1);
   EXPECT_EQ(kovaFadeGetState(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Playtest, MissingLevelDataEndsTheProcessWithItsLogLine) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  fileNextLevel = "def/missing.xml";
+  EXPECT_EXIT(kovaLevelSetup(), ::testing::ExitedWithCode(1), "DMF loading failed");
 }
 
 }  // namespace

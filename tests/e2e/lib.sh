@@ -113,3 +113,13 @@ wait_stdout() {
   done
   return 1
 }
+
+# wait_log TEXT SECONDS: until kova.log holds TEXT (the log is on disk at once; standard
+# output is buffered when it goes to a file).
+wait_log() {
+  for _ in $(seq $(($2 * 10))); do
+    grep -qF -e "$1" "$WORK/run/kova.log" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  return 1
+}

@@ -16,7 +16,6 @@ case "$case_name" in
     win=$(find_window Kova) || fail "no game window"
     geometry=$(xwininfo -id "$win" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w "x" h}')
     [ "$geometry" = 800x600 ] || fail "window is $geometry, not 800x600"
-    wait_stdout "1.0" 10 || true
     sleep 1.2  # the prompt shows in the second second of the first title
     shot title
     # Screenshots count from the top: the 100-pixel bars lie at 0-99 and 500-599 of the window.
