@@ -7,11 +7,14 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/kovafile.h"
@@ -305,6 +308,51 @@ TEST_F(Campaign, SoundsAndTunesOpenInTheAudioLayer) {
     audioMusicFree(music);
   }
   audioShutdown();
+}
+
+// Plays something through SDL's disk driver for ms milliseconds and gives the share of the
+// 10 ms windows of the mix whose loudest sample is plainly audible.
+template <typename Play>
+double audibleShare(const std::string& rawPath, int ms, Play play) {
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", rawPath.c_str(), 1);
+  if (audioInit(44100, 8) != 1) return -1;
+  auto held = play();
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  audioShutdown();
+  held();
+  std::string raw = readFile(rawPath);
+  const size_t window = 441 * 4;
+  int windows = 0, audible = 0;
+  for (size_t start = 0; start + window <= raw.size(); start += window, windows++) {
+    int peak = 0;
+    for (size_t i = start; i < start + window; i += 2)
+      peak = std::max(peak, std::abs(int(int16_t(uint8_t(raw[i]) | uint8_t(raw[i + 1]) << 8))));
+    audible += peak > 1000;
+  }
+  return windows ? double(audible) / windows : 0;
+}
+
+// The tunes play on without gaps, and every effect makes itself heard.
+TEST_F(Campaign, TunesAndEffectsAreAudibleThroughTheMixer) {
+  for (const LevelFiles& l : followChain()) {
+    double share = audibleShare(dir.path() + "/music.raw", 900, [&] {
+      AudioMusic* music = audioMusicLoad(l.music.c_str());
+      audioMusicSetMasterVolume(music, 255);
+      audioMusicPlay(music);
+      return [music] { audioMusicFree(music); };
+    });
+    EXPECT_GT(share, 0.7) << l.music;
+  }
+  for (const std::string& f : filesUnder(data + "/audio")) {
+    double share = audibleShare(dir.path() + "/effect.raw", 300, [&] {
+      AudioSample* sample = audioSampleLoad(("audio/" + f).c_str());
+      audioSetSfxMasterVolume(255);
+      audioPlaySound(sample);
+      return [sample] { audioSampleFree(sample); };
+    });
+    EXPECT_GT(share, 0.1) << f;
+  }
 }
 
 }  // namespace

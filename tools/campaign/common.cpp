@@ -83,8 +83,6 @@ static float latticeNoise(float x, float y, int period, uint32_t seed) {
   return (a + (b - a) * fx) + ((c + (d - c) * fx) - (a + (b - a) * fx)) * fy;
 }
 
-float mdValueNoise(float x, float y, uint32_t seed) { return latticeNoise(x, y, 0, seed); }
-
 float mdFractal(float x, float y, int octaves, uint32_t seed) {
   float sum = 0, amp = 0.5f, norm = 0;
   for (int o = 0; o < octaves; o++) {

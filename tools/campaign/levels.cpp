@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+// Outer walls stand well above anything a jump reaches: from a pillar top (28) a jump lifts
+// the player's feet to about 55.
 static void addOuterWalls(MdLevel& l) {
   const float t = 6, h = l.wallHeight;
   unsigned sides = MD_FACE_ALL & ~MD_FACE_NY;
@@ -47,7 +49,7 @@ static MdLevel makeLevel1() {
   l.title = "The Sandstone Yard";
   l.dmfVersion = 3;
   l.minX = 70, l.minZ = -110, l.maxX = 370, l.maxZ = 110;
-  l.wallHeight = 50;
+  l.wallHeight = 70;
   l.textures[MD_MAT_FLOOR] = "sand_floor.tga";
   l.textures[MD_MAT_WALL] = "sand_wall.tga";
   l.textures[MD_MAT_PILLAR] = "sand_pillar.tga";
@@ -63,7 +65,8 @@ static MdLevel makeLevel1() {
   l.emitters.push_back({340, 11, -75, MD_SPARKS});
   l.emitters.push_back({355, 2, 95, MD_SMOKE});
   l.lights.push_back({340, 30, -75, 0.6f, 0.8f, 1.0f, 120});
-  l.enemies = {{1, 240, -80, 0}, {1, 250, 80, 180}, {1, 330, 20, 270}, {1, 300, -30, 90}, {2, 345, 85, 200}};
+  l.enemies = {{1, 240, -80, 0},  {1, 250, 80, 180}, {1, 330, 20, 270},
+               {1, 300, -30, 90}, {2, 345, 85, 200}, {3, 355, 35, 270}};
   l.speedScale = 1.0f;
   l.lifeScale = 1.0f;
   return l;
@@ -75,7 +78,7 @@ static MdLevel makeLevel2() {
   l.title = "The Mossy Halls";
   l.dmfVersion = 2;
   l.minX = 60, l.minZ = -140, l.maxX = 420, l.maxZ = 140;
-  l.wallHeight = 50;
+  l.wallHeight = 70;
   l.textures[MD_MAT_FLOOR] = "moss_floor.tga";
   l.textures[MD_MAT_WALL] = "moss_wall.tga";
   l.textures[MD_MAT_PILLAR] = "moss_pillar.tga";
@@ -108,7 +111,7 @@ static MdLevel makeLevel3() {
   l.title = "The Iron Foundry";
   l.dmfVersion = 3;
   l.minX = 40, l.minZ = -170, l.maxX = 440, l.maxZ = 170;
-  l.wallHeight = 55;
+  l.wallHeight = 70;
   l.textures[MD_MAT_FLOOR] = "iron_floor.tga";
   l.textures[MD_MAT_WALL] = "iron_wall.tga";
   l.textures[MD_MAT_PILLAR] = "iron_pillar.tga";

@@ -29,7 +29,6 @@ struct MdRandom {
   float range(float lo, float hi);   // [lo, hi)
 };
 float mdHash2(int x, int y, uint32_t seed);                    // [0, 1)
-float mdValueNoise(float x, float y, uint32_t seed);           // smooth, [0, 1)
 float mdFractal(float x, float y, int octaves, uint32_t seed); // [0, 1)
 // Noise that tiles with the given period (in noise cells) on both axes.
 float mdTiledNoise(float x, float y, int period, int octaves, uint32_t seed);
@@ -47,8 +46,7 @@ struct MdImage {
 std::string mdTgaBytes(const MdImage& img);
 void mdWriteTga(const std::string& relPath, const MdImage& img);
 
-// --- The parts of the campaign ---
-struct MdLevelInfo;  // defined in maps.cpp
+// --- The parts of the campaign (the level layouts are in levels.h) ---
 void mdMakeFont();        // textures/font.tga
 void mdMakeTitle();       // textures/title_tex.tga
 void mdMakeTextures();    // surface, particle, bonus and effect textures
