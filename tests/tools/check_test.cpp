@@ -113,7 +113,7 @@ const std::vector<Breakage>& breakages() {
          writeFile("def/lvl3ent.xml", text);
        },
        "def/lvl3ent.xml: 21 enemies: a level holds at most 20"},
-      {"an enemy outside the map", [] { replaceIn("def/lvl1ent.xml", "<posx>240</posx>", "<posx>5000</posx>"); },
+      {"an enemy outside the map", [] { replaceIn("def/lvl1ent.xml", "<posx>300</posx>", "<posx>5000</posx>"); },
        "maps/lvl1.dmf: enemy 1 of def/lvl1ent.xml has no floor under it"},
       {"a map without floor under the start",
        [] {

@@ -65,9 +65,10 @@ static MdLevel makeLevel1() {
   l.emitters.push_back({340, 11, -75, MD_SPARKS});
   l.emitters.push_back({355, 2, 95, MD_SMOKE});
   l.lights.push_back({340, 30, -75, 0.6f, 0.8f, 1.0f, 120});
-  l.enemies = {{1, 240, -80, 0},  {1, 250, 80, 180}, {1, 330, 20, 270},
-               {1, 300, -30, 90}, {2, 345, 85, 200}, {3, 355, 35, 270}};
-  l.speedScale = 1.0f;
+  // All start beyond chasing distance of the player, so the first level opens calmly.
+  l.enemies = {{1, 300, -80, 0},  {1, 310, 80, 180}, {1, 340, 20, 270},
+               {1, 320, -30, 90}, {2, 350, 85, 200}, {3, 355, 35, 270}};
+  l.speedScale = 0.8f;
   l.lifeScale = 1.0f;
   return l;
 }
