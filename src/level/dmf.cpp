@@ -436,7 +436,7 @@ static unsigned LoadObjects(dmf_stream_t* fp, dmf_file_t* df, dmf_progress_callb
   unsigned count;
   unsigned err = ReadCount(fp, &count);
   if (err) return err;
-  unsigned room = EntriesLeft(fp, count, 11);
+  unsigned room = EntriesLeft(fp, count, 10);
   if (!AllocArray(&df->objectList, room)) return DMF_MEMORY_ERROR;
   df->numObjects = room;
   for (unsigned i = 0; i < count; ++i) {
