@@ -1,30 +1,65 @@
-// kovamain.cpp -- start-up checks, the title/level cycle and the orderly shutdown.
+// kovamain.cpp -- start-up checks, the title screen, the level chain with its end screens,
+// and the orderly shutdown.
 #include "app/kovamain.h"
 
 #include <GL/gl.h>
 
 #include <cstdio>
 
+#include "app/kovaframe.h"
+#include "app/kovagame.h"
+#include "app/kovaplayerctl.h"
+#include "app/kovasetup.h"
 #include "core/kovalog.h"
+#include "core/kovasound.h"
+#include "core/kovatexman.h"
+#include "effects/kovaoverlay.h"
 #include "extern/multitexture.h"
 #include "extern/platform.h"
+#include "font/gltexfont.h"
+#include "font/kovafont.h"
 
-int kovaMain() {
-  int fullscreen = platformAskYesNo("Would You Like To Run In Fullscreen Mode?", "Start FullScreen?");
+static float pingpong = -1.0f;  // blink phase of the title prompt, kept from one title to the next
+static int titleTex = 0;
+
+// Returns the exit status when start-up fails, 0 when the game can run.
+static int startUp(int fullscreen) {
   kovalog("- kova \tSTART : Starting Application !\n");
+  width = screen_width;
+  height = screen_height;
+  CinemascopeLo = static_cast<int>(5.0 * screen_height / 100.0);
+  CinemascopeHi = screen_height - 2 * CinemascopeLo;
   if (!platformInit()) {
     std::fprintf(stderr, "GLFW initialization failed\n");
     kovalog("! kova \terror : GLFW initialization failed !\n");
     return -1;
   }
   kovalog("- kova \tlog : GLFW initialization Success !\n");
-  if (!platformOpenWindow(800, 600, fullscreen)) {
+  if (!platformOpenWindow(width, height, fullscreen)) {
     std::fprintf(stderr, "Could not open window\n");
     kovalog("- kova \terror : Could not open window !\n");
     platformTerminate();
     return -1;
   }
   kovalog("- kova \tlog : Window Open Success !\n");
+  // A full-screen window takes the screen's size: everything after this draws for it.
+  platformGetWindowSize(&screen_width, &screen_height);
+  width = screen_width;
+  height = screen_height;
+  CinemascopeLo = static_cast<int>(5.0 * screen_height / 100.0);
+  CinemascopeHi = screen_height - 2 * CinemascopeLo;
+  xpos = static_cast<float>(screen_width / 2);
+  ypos = static_cast<float>(screen_height / 2);
+  platformSwapInterval(0);
+
+  platformSetWindowSizeCallback(resize);
+  platformSetKeyCallback(handle_key_down);
+  platformSetKeyRepeat(1);
+  platformSetMousePosCallback(MousePosFun);
+  platformSetMouseWheelCallback(MouseWheelFun);
+  platformHideCursor();
+  platformSetMouseButtonCallback(MouseButtonFun);
+
   kovalogf("- kova \tVendor : %s\n", reinterpret_cast<const char*>(glGetString(GL_VENDOR)));
   kovalogf("- kova \tGCard : %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
   if (!platformExtensionSupported("GL_ARB_multitexture")) {
@@ -34,6 +69,155 @@ int kovaMain() {
   }
   kovalog("- kova \tlog : Multitexturing Support !\n");
   kovaLoadMultitexture();
+  kovaSoundInit();
+  kovaGlInit();
+  return 0;
+}
+
+static void drawTitleFrame(double elapsed) {
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  std::printf("%f\r", pingpong);
+  kovaGlOrthoBegin();
+  glDisable(GL_DEPTH_TEST);
+  glEnable(GL_TEXTURE_2D);
+  glBindTexture(GL_TEXTURE_2D, titleTex);
+  glColor4f(1, 1, 1, 1);
+  glBegin(GL_QUADS);
+  glTexCoord2f(0, 0);
+  glVertex2i(0, 0);
+  glTexCoord2f(1, 0);
+  glVertex2i(width, 0);
+  glTexCoord2f(1, 1);
+  glVertex2i(width, height);
+  glTexCoord2f(0, 1);
+  glVertex2i(0, height);
+  glEnd();
+  glDisable(GL_TEXTURE_2D);
+  glEnable(GL_DEPTH_TEST);
+  kovaCinemascope(width, height, 100, 400);
+  kovaGlOrthoEnd();
+
+  fontSize(14);
+  fontShadow();
+  fontDrawString(15, 280, "F2/F3 - music volume up/down");
+  fontSize(14);
+  fontShadow();
+  fontDrawString(15, 260, "F4/F5 - sfx volume up/down");
+
+  pingpong += static_cast<float>(elapsed);
+  fontShadow();
+  if (pingpong > 1) pingpong = -1.0f;
+  if (pingpong > 0) kovaGlPrintCenter(static_cast<float>(width), (height - 36) / 4, "press space to start", 1, 18.0f);
+  platformSwapBuffers();
+}
+
+// The title screen; returns when Space starts the chain, Esc quits or the window closes.
+static void titleScreen() {
+  kovaSetResDir("./textures/");
+  fontTex = kovaTexManGetFreeId();
+  kovaTexManSetTexture(fontTex, "font.tga", fontTex);
+  fontLoad("textures/font.tga", fontTex);
+  titleTex = kovaTexManGetFreeId();
+  kovaTexManLoad("title_tex.tga", titleTex, 1, GL_CLAMP_TO_EDGE);
+
+  platformSleepMs(300);
+  platformPollEvents();
+  platformSetKeyRepeat(0);
+  gamemode = 2;
+  exiting = 1;
+  fileNextLevel = "def/lvl1.xml";
+
+  double t1 = platformGetTime();
+  while (platformGetKey(KOVA_KEY_SPACE) != KOVA_PRESS) {
+    const double t = platformGetTime();
+    drawTitleFrame(t - t1);
+    t1 = t;
+    const bool closed = !platformWindowIsOpen();
+    if (menuing == 0 || closed) {
+      exiting = 0;
+      if (closed) menuing = 0;
+      break;
+    }
+  }
+  platformSetKeyRepeat(1);
+  kovaTexManFreeList();
+}
+
+static bool keyDown(int key) { return platformGetKey(key) == KOVA_PRESS; }
+
+// One end screen: its lines until a leaving key is down or the window closes.
+static void endScreen(const char* text, const char* second, bool escapeLeaves) {
+  while (!keyDown(KOVA_KEY_SPACE) && !(escapeLeaves && keyDown(KOVA_KEY_ESCAPE)) && platformWindowIsOpen()) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glViewport(0, 0, width, height);
+    kovaGlPrintCenter(static_cast<float>(width), (height - 36) / 4, text, 1, 20.0f);
+    if (second) kovaGlPrintCenter(static_cast<float>(width), (height - 36) / 4 - 30, second, 1, 20.0f);
+    platformSwapBuffers();
+  }
+}
+
+// The screen that follows a level, chosen by its outcome.
+static void showOutcome() {
+  switch (gameStat) {
+    case -1:
+      exiting = 0;
+      running = 0;
+      endScreen("Back to menu ( press Escape / Space)", nullptr, true);
+      break;
+    case 0:
+      exiting = 0;
+      running = 0;
+      fileNextLevel = "";
+      endScreen("Too Bad ! ( press Space )", nullptr, false);
+      break;
+    case 1:
+      exiting = 1;
+      // The last level's win finishes the game: say so before the title comes back.
+      if (fileNextLevel == "end") {
+        gameStat = 2;
+        endScreen("Congratulations ! You finished the game !", "( press Space / Esc )", true);
+      } else {
+        endScreen("Good Job ! ( press Space )", nullptr, false);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+static void levelChain() {
+  while (exiting) {
+    if (fileNextLevel == "end") {
+      gameStat = 2;
+      exiting = 0;
+      return;
+    }
+    running = 1;
+    gamemode = 1;
+    enmNum = 0;
+    enemyList = nullptr;
+    gameStat = -1;
+    kovaLevelSetup();
+    while (running) kovaFrame();
+    kovaLevelTeardown();
+    if (!platformWindowIsOpen()) {
+      menuing = 0;
+      exiting = 0;
+      return;
+    }
+    showOutcome();
+  }
+}
+
+int kovaMain() {
+  const int fullscreen = platformAskYesNo("Would You Like To Run In Fullscreen Mode?", "Start FullScreen?");
+  const int failure = startUp(fullscreen);
+  if (failure) return failure;
+  while (menuing) {
+    titleScreen();
+    levelChain();
+  }
+  kovaSoundClose();
   kovalog("- kova \tEND : Closing Application !\n");
   platformTerminate();
   return 0;

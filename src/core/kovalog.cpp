@@ -5,8 +5,12 @@
 #include <cstdio>
 
 static int kovaLogCreated = 0;
+static int kovaLogMuted = 0;
+
+void kovaLogMute(int muted) { kovaLogMuted = muted; }
 
 void kovalog(const char* message) {
+  if (kovaLogMuted) return;
   const char* mode = kovaLogCreated ? "a" : "w";
   kovaLogCreated = 1;
   FILE* file = std::fopen("kova.log", mode);

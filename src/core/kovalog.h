@@ -12,5 +12,8 @@ void kovalog(const char* message);
 // characters) and logs it.
 void kovalogf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// 1: nothing reaches the file from now on (the tools that read a campaign without
+// playing it leave the player's log alone); 0 logs again.
+void kovaLogMute(int muted);
 // 1 once this run has created the log file.
 int kovaLogIsCreated();

@@ -260,6 +260,8 @@ void platformScriptEnd() { script = Script(); }
 
 void platformScriptSetFrameTime(double frameTime) { script.frameTime = frameTime; }
 
+void platformScriptAdvanceClock(double seconds) { script.time += seconds; }
+
 void platformScriptKey(int key, int action) {
   if (!validKey(key)) return;
   script.keys[key] = action == KOVA_PRESS;

@@ -80,6 +80,7 @@ void platformMessageBox(const char* text, const char* caption);  // information 
 void platformScriptBegin(double frameTime);
 void platformScriptEnd();
 void platformScriptSetFrameTime(double frameTime);
+void platformScriptAdvanceClock(double seconds);  // moves the clock on at once
 void platformScriptKey(int key, int action);
 void platformScriptMouseButton(int button, int action);
 void platformScriptMouseMove(int x, int y);

@@ -9,12 +9,16 @@
 #include "font/gltexfont.h"
 #include "font/gltexfontcolor.h"
 
-void kovaGlPrintCenter(float screenwidth, int y, const char* string, int /*set*/, float scale) {
+void kovaGlPrintCenterInColor(float screenwidth, int y, const char* string, float scale) {
   if (!string) return;
   float x = (screenwidth - static_cast<float>(strlen(string)) * scale) / 2.0f;
   fontSize(static_cast<int>(scale));
-  fontColor(1.0f, 1.0f, 1.0f);
   fontDrawString(static_cast<int>(x), y, "%s", string);
+}
+
+void kovaGlPrintCenter(float screenwidth, int y, const char* string, int /*set*/, float scale) {
+  fontColor(1.0f, 1.0f, 1.0f);
+  kovaGlPrintCenterInColor(screenwidth, y, string, scale);
 }
 
 void kovaGlPrintLoading(float screenwidth, int y, const char* string, int /*fontSlot*/, int set, float scale) {

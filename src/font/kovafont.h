@@ -4,6 +4,8 @@
 // Draws string (as it is, not as a format) in white at cell size scale, centred in
 // screenwidth pixels, cell bottoms at y. set is not used.
 void kovaGlPrintCenter(float screenwidth, int y, const char* string, int set, float scale);
+// The same in the colour the caller set (the level title stands in red over the veil).
+void kovaGlPrintCenterInColor(float screenwidth, int y, const char* string, float scale);
 
 // Clears the screen, draws string as kovaGlPrintCenter does and shows it at once.
 // font and set are not used.

@@ -2,6 +2,7 @@
 // and index against the file before it is used.
 #include "model/milkshapemodel.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -12,17 +13,59 @@
 #include "core/kovafile.h"
 #include "extern/platform.h"
 
-static constexpr size_t MS3D_HEADER_SIZE = 14;
-static constexpr size_t MS3D_VERTEX_SIZE = 15;
-static constexpr size_t MS3D_TRIANGLE_SIZE = 70;
-static constexpr size_t MS3D_GROUP_MIN_SIZE = 1 + 32 + 2 + 1;
-static constexpr size_t MS3D_MATERIAL_SIZE = 361;
-static constexpr size_t MS3D_JOINT_SIZE = 93;
-static constexpr size_t MS3D_KEYFRAME_SIZE = 16;
-static constexpr size_t MS3D_NAME_SIZE = 32;
-static constexpr size_t MS3D_TEXTURE_NAME_SIZE = 128;
+// The file's records, packed as MilkShape writes them (little-endian, like every machine
+// the game runs on).
+#pragma pack(push, 1)
+struct MS3DHeader {
+  char ID[10];
+  int32_t version;
+};
+struct MS3DVertex {
+  uint8_t flags;
+  float vertex[3];
+  int8_t boneID;
+  uint8_t refCount;
+};
+struct MS3DTriangle {
+  uint16_t flags;
+  uint16_t vertexIndices[3];
+  float vertexNormals[3][3];
+  float s[3];
+  float t[3];
+  uint8_t smoothingGroup;
+  uint8_t groupIndex;
+};
+struct MS3DMaterial {
+  char name[32];
+  float ambient[4], diffuse[4], specular[4], emissive[4];
+  float shininess;
+  float transparency;
+  uint8_t mode;
+  char texture[128];
+  char alphamap[128];
+};
+struct MS3DJoint {
+  uint8_t flags;
+  char name[32];
+  char parentName[32];
+  float rotation[3];
+  float translation[3];
+  uint16_t numRotationKeyframes;
+  uint16_t numTranslationKeyframes;
+};
+struct MS3DKeyframe {
+  float time;
+  float parameter[3];
+};
+#pragma pack(pop)
+static_assert(sizeof(MS3DHeader) == 14 && sizeof(MS3DVertex) == 15 && sizeof(MS3DTriangle) == 70 &&
+                  sizeof(MS3DMaterial) == 361 && sizeof(MS3DJoint) == 93 && sizeof(MS3DKeyframe) == 16,
+              "MS3D records are packed");
 
-// A bounded little-endian cursor over the file image: every read checks what is left.
+static constexpr size_t MS3D_GROUP_MIN_SIZE = 1 + 32 + 2 + 1;  // flags, name, count, material
+static constexpr size_t MS3D_NAME_SIZE = 32;
+
+// A bounded cursor over the file image: every read checks what is left.
 struct Ms3dReader {
   const unsigned char* data;
   size_t size;
@@ -37,38 +80,23 @@ struct Ms3dReader {
     pos += bytes;
     return p;
   }
+  template <typename Record>
+  bool read(Record* out) {
+    const unsigned char* p = take(sizeof *out);
+    if (p) std::memcpy(out, p, sizeof *out);
+    return p != nullptr;
+  }
 };
 
-static uint16_t getU16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-
-static uint32_t getU32(const unsigned char* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-         static_cast<uint32_t>(p[3]) << 24;
-}
-
-static float getF32(const unsigned char* p) {
-  uint32_t bits = getU32(p);
-  float value;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
-}
-
-static void getF32s(const unsigned char* p, float* out, int count) {
-  for (int i = 0; i < count; ++i) out[i] = getF32(p + 4 * i);
-}
-
 static bool readU16(Ms3dReader& in, int* out) {
-  const unsigned char* p = in.take(2);
-  if (!p) return false;
-  *out = getU16(p);
+  uint16_t value;
+  if (!in.read(&value)) return false;
+  *out = value;
   return true;
 }
 
 // A fixed-size name field: its text up to the first zero, never past the field.
-static std::string fieldText(const unsigned char* p, size_t fieldSize) {
-  const char* text = reinterpret_cast<const char*>(p);
-  return std::string(text, strnlen(text, fieldSize));
-}
+static std::string fieldText(const char* text, size_t fieldSize) { return std::string(text, strnlen(text, fieldSize)); }
 
 static char* copyString(const std::string& text) {
   char* copy = new char[text.size() + 1];
@@ -84,40 +112,41 @@ static std::string modelDirectory(const char* filename) {
 }
 
 static bool readHeader(Ms3dReader& in) {
-  const unsigned char* p = in.take(MS3D_HEADER_SIZE);
-  if (!p || std::memcmp(p, "MS3D000000", 10) != 0) return false;
-  int32_t version = static_cast<int32_t>(getU32(p + 10));
-  return version == 3 || version == 4;
+  MS3DHeader header;
+  if (!in.read(&header) || std::memcmp(header.ID, "MS3D000000", 10) != 0) return false;
+  return header.version == 3 || header.version == 4;
 }
 
 static bool readVertices(Ms3dReader& in, MODEL* mod) {
   int count;
-  if (!readU16(in, &count) || !in.fits(count, MS3D_VERTEX_SIZE)) return false;
+  if (!readU16(in, &count) || !in.fits(count, sizeof(MS3DVertex))) return false;
   mod->pVertices = new Vertex[count]();
   mod->numVertices = count;
   for (int i = 0; i < count; ++i) {
-    const unsigned char* p = in.take(MS3D_VERTEX_SIZE);
+    MS3DVertex record;
+    if (!in.read(&record)) return false;
     Vertex& vertex = mod->pVertices[i];
-    getF32s(p + 1, vertex.location, 3);
-    vertex.boneID = static_cast<signed char>(p[13]);
+    for (int k = 0; k < 3; ++k) vertex.location[k] = record.vertex[k];
+    vertex.boneID = record.boneID;
   }
   return true;
 }
 
 static bool readTriangles(Ms3dReader& in, MODEL* mod) {
   int count;
-  if (!readU16(in, &count) || !in.fits(count, MS3D_TRIANGLE_SIZE)) return false;
+  if (!readU16(in, &count) || !in.fits(count, sizeof(MS3DTriangle))) return false;
   mod->pTriangles = new Triangle[count]();
   mod->numTriangles = count;
   for (int i = 0; i < count; ++i) {
-    const unsigned char* p = in.take(MS3D_TRIANGLE_SIZE);
+    MS3DTriangle record;
+    if (!in.read(&record)) return false;
     Triangle& triangle = mod->pTriangles[i];
     for (int corner = 0; corner < 3; ++corner) {
-      triangle.vertexIndices[corner] = getU16(p + 2 + 2 * corner);
+      triangle.vertexIndices[corner] = record.vertexIndices[corner];
       if (triangle.vertexIndices[corner] >= mod->numVertices) return false;
-      getF32s(p + 8 + 12 * corner, triangle.vertexNormals[corner], 3);
-      triangle.s[corner] = getF32(p + 44 + 4 * corner);
-      triangle.t[corner] = 1.0f - getF32(p + 56 + 4 * corner);
+      for (int k = 0; k < 3; ++k) triangle.vertexNormals[corner][k] = record.vertexNormals[corner][k];
+      triangle.s[corner] = record.s[corner];
+      triangle.t[corner] = 1.0f - record.t[corner];
     }
   }
   return true;
@@ -135,12 +164,11 @@ static bool readGroups(Ms3dReader& in, MODEL* mod) {
     mesh.pTriangleIndices = new int[triangles]();
     mesh.numTriangles = triangles;
     for (int k = 0; k < triangles; ++k) {
-      mesh.pTriangleIndices[k] = getU16(in.take(2));
-      if (mesh.pTriangleIndices[k] >= mod->numTriangles) return false;
+      if (!readU16(in, &mesh.pTriangleIndices[k]) || mesh.pTriangleIndices[k] >= mod->numTriangles) return false;
     }
-    const unsigned char* material = in.take(1);
-    if (!material) return false;
-    mesh.materialIndex = static_cast<signed char>(material[0]);
+    int8_t material;
+    if (!in.read(&material)) return false;
+    mesh.materialIndex = material;
   }
   return true;
 }
@@ -154,18 +182,22 @@ static std::string textureName(const std::string& entry, const std::string& dire
 
 static bool readMaterials(Ms3dReader& in, MODEL* mod, const std::string& directory) {
   int count;
-  if (!readU16(in, &count) || !in.fits(count, MS3D_MATERIAL_SIZE)) return false;
+  if (!readU16(in, &count) || !in.fits(count, sizeof(MS3DMaterial))) return false;
   mod->pMaterials = new Material[count]();
   mod->numMaterials = count;
   for (int i = 0; i < count; ++i) {
-    const unsigned char* p = in.take(MS3D_MATERIAL_SIZE);
+    MS3DMaterial record;
+    if (!in.read(&record)) return false;
     Material& material = mod->pMaterials[i];
-    getF32s(p + 32, material.ambient, 4);
-    getF32s(p + 48, material.diffuse, 4);
-    getF32s(p + 64, material.specular, 4);
-    getF32s(p + 80, material.emissive, 4);
-    material.shininess = getF32(p + 96);
-    material.pTextureFilename = copyString(textureName(fieldText(p + 105, MS3D_TEXTURE_NAME_SIZE), directory));
+    for (int k = 0; k < 4; ++k) {
+      material.ambient[k] = record.ambient[k];
+      material.diffuse[k] = record.diffuse[k];
+      material.specular[k] = record.specular[k];
+      material.emissive[k] = record.emissive[k];
+    }
+    material.shininess = record.shininess;
+    std::string entry = fieldText(record.texture, sizeof record.texture);
+    material.pTextureFilename = copyString(textureName(entry, directory));
   }
   for (int i = 0; i < mod->numMeshes; ++i) {
     int index = mod->pMeshes[i].materialIndex;
@@ -175,10 +207,9 @@ static bool readMaterials(Ms3dReader& in, MODEL* mod, const std::string& directo
 }
 
 static bool readAnimationValues(Ms3dReader& in, MODEL* mod) {
-  const unsigned char* p = in.take(12);
-  if (!p) return false;
-  float framesPerSecond = getF32(p);
-  int32_t totalFrames = static_cast<int32_t>(getU32(p + 8));
+  float framesPerSecond, currentTime;
+  int32_t totalFrames;
+  if (!in.read(&framesPerSecond) || !in.read(&currentTime) || !in.read(&totalFrames)) return false;
   mod->totalTime = 1000.0 * totalFrames / framesPerSecond;
   return true;
 }
@@ -186,29 +217,28 @@ static bool readAnimationValues(Ms3dReader& in, MODEL* mod) {
 // One entry of the parent look-up table: a joint and its name inside the file image.
 struct JointNameListRec {
   int jointIndex;
-  const unsigned char* pName;
+  const char* pName;
 };
 
-static bool sameJointName(const unsigned char* a, const unsigned char* b) {
-  return strncasecmp(reinterpret_cast<const char*>(a), reinterpret_cast<const char*>(b), MS3D_NAME_SIZE) == 0;
-}
+static bool sameJointName(const char* a, const char* b) { return strncasecmp(a, b, MS3D_NAME_SIZE) == 0; }
 
 // Walks the joint records once to check that they fit and to collect their names.
 static bool buildNameTable(Ms3dReader in, int count, std::vector<JointNameListRec>& names) {
   names.reserve(count);
   for (int i = 0; i < count; ++i) {
-    const unsigned char* p = in.take(MS3D_JOINT_SIZE);
-    if (!p) return false;
-    size_t keys = static_cast<size_t>(getU16(p + 89)) + getU16(p + 91);
-    if (!in.take(keys * MS3D_KEYFRAME_SIZE)) return false;
-    names.push_back({i, p + 1});
+    const unsigned char* record = in.data + in.pos;
+    MS3DJoint joint;
+    if (!in.read(&joint)) return false;
+    size_t keys = static_cast<size_t>(joint.numRotationKeyframes) + joint.numTranslationKeyframes;
+    if (!in.take(keys * sizeof(MS3DKeyframe))) return false;
+    names.push_back({i, reinterpret_cast<const char*>(record + offsetof(MS3DJoint, name))});
   }
   return true;
 }
 
 // The parent's index, -1 for a root; -2 when no joint has the name, -3 when the parent comes
 // after the joint (the poses are computed parents first).
-static int findParent(const unsigned char* parentName, int self, const std::vector<JointNameListRec>& names) {
+static int findParent(const char* parentName, int self, const std::vector<JointNameListRec>& names) {
   if (parentName[0] == '\0') return -1;
   for (const JointNameListRec& entry : names) {
     if (!sameJointName(entry.pName, parentName)) continue;
@@ -217,40 +247,46 @@ static int findParent(const unsigned char* parentName, int self, const std::vect
   return -2;
 }
 
-static void readKeyframes(Ms3dReader& in, MODEL* mod, int joint, int count, int isRotation) {
+static bool readKeyframes(Ms3dReader& in, MODEL* mod, int joint, int count, int isRotation) {
   for (int k = 0; k < count; ++k) {
-    const unsigned char* p = in.take(MS3D_KEYFRAME_SIZE);
-    float parameter[3];
-    getF32s(p + 4, parameter, 3);
-    Model_SetJointKeyframe(mod, joint, k, 1000.0f * getF32(p), parameter, isRotation);
+    MS3DKeyframe record;
+    if (!in.read(&record)) return false;
+    float parameter[3] = {record.parameter[0], record.parameter[1], record.parameter[2]};
+    Model_SetJointKeyframe(mod, joint, k, 1000.0f * record.time, parameter, isRotation);
   }
+  return true;
 }
 
 static bool readJoints(Ms3dReader& in, MODEL* mod, int flags) {
   int count;
-  if (!readU16(in, &count) || !in.fits(count, MS3D_JOINT_SIZE)) return false;
+  if (!readU16(in, &count) || !in.fits(count, sizeof(MS3DJoint))) return false;
   std::vector<JointNameListRec> names;
   if (!buildNameTable(in, count, names)) return false;
   mod->pJoints = new Joint[count]();
   mod->numJoints = count;
   for (int i = 0; i < count; ++i) {
-    const unsigned char* p = in.take(MS3D_JOINT_SIZE);
+    const char* parentName = reinterpret_cast<const char*>(in.data + in.pos + offsetof(MS3DJoint, parentName));
+    MS3DJoint record;
+    if (!in.read(&record)) return false;
     Joint& joint = mod->pJoints[i];
-    joint.parent = findParent(p + 33, i, names);
+    joint.parent = findParent(parentName, i, names);
     if (joint.parent == -2 && (flags & MS3D_REPORT_ERRORS))
       platformMessageBox("Unable to find parent bone in MS3D file", "Error");
     if (joint.parent < -1) {
       joint.parent = -1;
       return false;
     }
-    getF32s(p + 65, joint.localRotation, 3);
-    getF32s(p + 77, joint.localTranslation, 3);
-    joint.numRotationKeyframes = getU16(p + 89);
-    joint.numTranslationKeyframes = getU16(p + 91);
+    for (int k = 0; k < 3; ++k) {
+      joint.localRotation[k] = record.rotation[k];
+      joint.localTranslation[k] = record.translation[k];
+    }
+    joint.numRotationKeyframes = record.numRotationKeyframes;
+    joint.numTranslationKeyframes = record.numTranslationKeyframes;
     joint.pRotationKeyframes = new Keyframe[joint.numRotationKeyframes]();
     joint.pTranslationKeyframes = new Keyframe[joint.numTranslationKeyframes]();
-    readKeyframes(in, mod, i, joint.numRotationKeyframes, 1);
-    readKeyframes(in, mod, i, joint.numTranslationKeyframes, 0);
+    if (!readKeyframes(in, mod, i, joint.numRotationKeyframes, 1) ||
+        !readKeyframes(in, mod, i, joint.numTranslationKeyframes, 0))
+      return false;
   }
   return true;
 }

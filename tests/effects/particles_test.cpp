@@ -6,6 +6,7 @@
 
 #include "core/kovatexman.h"
 #include "effects/kovaparticles2.h"
+#include "gameplay/kovadefs.h"
 #include "testfiles.h"
 
 using testing::internal::CaptureStdout;
@@ -363,4 +364,31 @@ TEST_F(Particles, ReleasingAnEmptyListChangesNothing) {
   EXPECT_EQ(kovaGetDynPStm(), stream);
   EXPECT_EQ(iPStm, 3);
   EXPECT_EQ(dynPStmNum, 2u);
+}
+
+// Every level of the generated campaign has static streams and the presets play spawns.
+TEST_F(Particles, TheCampaignLevelsHaveStreamsAndEnoughPresets) {
+  std::string data = campaignDataDir();
+  if (data.empty()) GTEST_SKIP() << "campaign not generated";
+  std::string current = "def/lvl1.xml";
+  CaptureStdout();
+  for (int levels = 0; current != "end" && levels < 20; ++levels) {
+    std::string file = data + "/" + current;
+    const char* entity = kovaLoadLvlXmlCfg(file.c_str(), KOVA_LVL_DEF);
+    const char* preset = kovaLoadLvlXmlCfg(file.c_str(), KOVA_LVL_PRESETS);
+    const char* next = kovaLoadLvlXmlCfg(file.c_str(), KOVA_LVL_NEXT);
+    ASSERT_TRUE(entity && preset && next) << current;
+    particleStm* statics = kovaLoadPStmXmlCfg((data + "/" + entity).c_str());
+    particleStm* presets = kovaLoadPStmPresetXmlCfg((data + "/" + preset).c_str());
+    EXPECT_NE(statics, nullptr) << current;
+    int count = 0;
+    for (particleStm* p = presets; p; p = p->partSysNext) ++count;
+    EXPECT_GE(count, 4) << current;
+    kovaFreePStmList(statics);
+    kovaFreePStmList(presets);
+    current = next;
+  }
+  GetCapturedStdout();
+  EXPECT_EQ(current, "end");
+  EXPECT_EQ(log.take().find("Error"), std::string::npos);
 }

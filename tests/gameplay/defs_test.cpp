@@ -1,11 +1,13 @@
 // The level definition, bonus preset and enemy readers, their log lines and traces.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "core/kovatexman.h"
 #include "gameplay/kovadefs.h"
 #include "gameplay/kovaplayer.h"
+#include "gameplay/kovaxml.h"
 #include "testfiles.h"
 
 using testing::internal::CaptureStdout;
@@ -47,6 +49,29 @@ const char* kLevel =
     "</anything>\n";
 
 }  // namespace
+
+TEST(Numbers, OnlyDecimalNumbersAreRead) {
+  struct Case {
+    const char* text;
+    int integer;
+    double real;
+    int truncated;
+  } cases[] = {
+      {"12.9", 12, 12.9, 12},       {"-0.5", 0, -0.5, 0},        {" \n\t42abc", 42, 42, 42},
+      {"abc", 0, 0, 0},             {"", 0, 0, 0},               {"+7", 7, 7, 7},
+      {"-", 0, 0, 0},               {".5", 0, 0.5, 0},           {"5.", 5, 5, 5},
+      {"1.5e2", 1, 150, 150},       {"2e", 2, 2, 2},             {"3E-1x", 3, 0.3, 0},
+      {"0x10", 0, 0, 0},            {"inf", 0, 0, 0},            {"nan", 0, 0, 0},
+      {"99999999999", 2147483647, 99999999999.0, 2147483647},
+      {"-99999999999", -2147483647 - 1, -99999999999.0, -2147483647 - 1},
+      {"1e999", 1, HUGE_VAL, 2147483647},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(kovaXmlToInt(c.text), c.integer) << '"' << c.text << '"';
+    EXPECT_DOUBLE_EQ(kovaXmlToReal(c.text), c.real) << '"' << c.text << '"';
+    EXPECT_EQ(kovaXmlToTruncated(c.text), c.truncated) << '"' << c.text << '"';
+  }
+}
 
 TEST_F(Definitions, LevelFileGivesEachNodeTextExactlyAsWritten) {
   ASSERT_TRUE(writeFile("def/lvl1.xml", kLevel));
@@ -290,4 +315,38 @@ TEST_F(Definitions, BonusesWithoutAUsableTypeAndFilesWithoutBonusesLeaveThePrese
             "! kova \tlog : Xml Definition parsing Error ! [ loading bonus preset in def/missing.xml ]!\n");
   EXPECT_EQ(bonusSlotPreset[0].bonScorePower, 100);
   EXPECT_EQ(bonusSlotPreset[9].bonScorePower, 4);
+}
+
+// The generated campaign's chain, read the way the level setup reads it.
+TEST_F(Definitions, TheCampaignChainReadsThroughToTheEnd) {
+  std::string data = campaignDataDir();
+  if (data.empty()) GTEST_SKIP() << "campaign not generated";
+  std::string current = "def/lvl1.xml";
+  int levels = 0;
+  CaptureStdout();
+  while (current != "end" && levels < 20) {
+    std::string base = data + "/";
+    const char* entity = kovaLoadLvlXmlCfg((base + current).c_str(), KOVA_LVL_DEF);
+    const char* presets = kovaLoadLvlXmlCfg((base + current).c_str(), KOVA_LVL_PRESETS);
+    const char* next = kovaLoadLvlXmlCfg((base + current).c_str(), KOVA_LVL_NEXT);
+    ASSERT_TRUE(entity && presets && next) << current;
+    for (int node : {KOVA_LVL_DMF, KOVA_LVL_MUSIC, KOVA_LVL_TITLE})
+      EXPECT_NE(kovaLoadLvlXmlCfg((base + current).c_str(), node), nullptr) << current << " node " << node;
+    ENEMY* enemies = kovaLoadEnmXmlCfg((base + entity).c_str());
+    EXPECT_NE(enemies, nullptr) << entity;
+    int count = 0;
+    for (ENEMY* e = enemies; e; e = e->next) ++count;
+    EXPECT_LE(count, ENEMYMAXNUM);
+    kovaFreeEnmList(enemies);
+    kovaLoadBonusPresetXmlCfg((base + presets).c_str());
+    current = next;
+    ++levels;
+  }
+  GetCapturedStdout();
+  EXPECT_EQ(current, "end");
+  EXPECT_GE(levels, 1);
+  EXPECT_EQ(bonusSlotPreset[0].bonType, 0);
+  EXPECT_EQ(bonusSlotPreset[1].bonType, 1);
+  EXPECT_GT(bonusSlotPreset[0].bonLifePower + bonusSlotPreset[0].bonScorePower, 0);
+  EXPECT_EQ(log.take().find("Error"), std::string::npos);
 }

@@ -1,5 +1,5 @@
-// realdata_test.cpp -- models made with MilkShape: every one loads, draws its bind pose at
-// the file's positions and animates.
+// realdata_test.cpp -- models made with MilkShape, and the demo campaign's: every one loads,
+// draws its bind pose at the file's positions and animates.
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
@@ -57,17 +57,20 @@ RawModel readRaw(const std::string& b) {
   return raw;
 }
 
-std::vector<std::string> realModels() {
-  std::vector<std::string> names;
-  std::string dir = realDataDir();
-  if (dir.empty()) return names;
-  if (DIR* d = opendir((dir + "/ms3d").c_str())) {
+void addModels(const std::string& dir, std::vector<std::string>& names) {
+  if (DIR* d = opendir(dir.c_str())) {
     while (dirent* e = readdir(d)) {
       std::string name = e->d_name;
-      if (name.size() > 5 && name.substr(name.size() - 5) == ".ms3d") names.push_back(dir + "/ms3d/" + name);
+      if (name.size() > 5 && name.substr(name.size() - 5) == ".ms3d") names.push_back(dir + "/" + name);
     }
     closedir(d);
   }
+}
+
+std::vector<std::string> realModels() {
+  std::vector<std::string> names;
+  if (!realDataDir().empty()) addModels(realDataDir() + "/ms3d", names);
+  if (!campaignDataDir().empty()) addModels(campaignDataDir() + "/models", names);
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -163,6 +166,7 @@ TEST_F(RealModels, EveryModelDrawsItsBindPoseAtTheFilePositionsAndAnimates) {
 }
 
 TEST_F(RealModels, FilesWithoutJointsOrMaterialsLoad) {
+  if (realDataDir().empty()) GTEST_SKIP() << "no real data";
   std::string dir = realDataDir() + "/ms3d/";
   MODEL arena;
   Model_New(&arena);

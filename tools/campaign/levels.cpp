@@ -3,6 +3,8 @@
 
 #include "makedata.h"
 
+#include <cmath>
+
 static void addOuterWalls(MdLevel& l) {
   const float t = 6, h = l.wallHeight;
   unsigned sides = MD_FACE_ALL & ~MD_FACE_NY;
@@ -27,11 +29,16 @@ static void addPlatform(MdLevel& l, float x0, float z0, float x1, float z1, floa
   l.ramps.push_back({x0 - 3 * h, rampZ0, x0, rampZ1, h});
 }
 
-// A torch on top of a pillar, with its light just above the flame.
+// A torch fixed to the side of a pillar that faces the middle of the level, its light just
+// above the flame, so the pillar throws its shadow away from the middle.
 static void addTorchPillar(MdLevel& l, float x, float z, float r, float g, float b) {
   addPillar(l, x, z, 10, 28);
-  l.emitters.push_back({x, 29, z, MD_TORCH});
-  l.lights.push_back({x, 36, z, r, g, b, 170});
+  float dx = (l.minX + l.maxX) / 2 - x, dz = (l.minZ + l.maxZ) / 2 - z;
+  float ox = 0, oz = 0;
+  if (std::fabs(dx) > std::fabs(dz)) ox = dx > 0 ? 7.0f : -7.0f;
+  else oz = dz > 0 ? 7.0f : -7.0f;
+  l.emitters.push_back({x + ox, 22, z + oz, MD_TORCH});
+  l.lights.push_back({x + ox * 1.3f, 26, z + oz * 1.3f, r, g, b, 170});
 }
 
 static MdLevel makeLevel1() {
@@ -106,7 +113,7 @@ static MdLevel makeLevel3() {
   l.textures[MD_MAT_WALL] = "iron_wall.tga";
   l.textures[MD_MAT_PILLAR] = "iron_pillar.tga";
   l.textures[MD_MAT_TRIM] = "iron_grate.tga";
-  l.ambient = 0.28f;
+  l.ambient = 0.34f;
   addOuterWalls(l);
   for (float x : {180.0f, 300.0f})
     for (float z : {-110.0f, -40.0f, 40.0f, 110.0f}) addPillar(l, x, z, 10, 28);

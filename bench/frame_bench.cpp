@@ -1,0 +1,85 @@
+// frame_bench.cpp -- frame time of each demo level at 800 x 600 over a scripted route
+// (forward held, the heading turning, firing), split into physics, game rules and the
+// rest (drawing); level load time and peak memory. A plain timing program: run it from the
+// build folder under an X server.
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/kovaframe.h"
+#include "app/kovagame.h"
+#include "app/kovaplayerctl.h"
+#include "app/kovasetup.h"
+#include "extern/multitexture.h"
+#include "extern/platform.h"
+
+namespace fs = std::filesystem;
+
+static double percentile(std::vector<double> values, double p) {
+  std::sort(values.begin(), values.end());
+  return values[static_cast<size_t>(p * (values.size() - 1))];
+}
+
+int main(int argc, char** argv) {
+  const int frameCount = argc > 1 ? std::atoi(argv[1]) : 2000;
+  if (chdir(KOVA_DATA_DIR) != 0) {
+    std::fprintf(stderr, "no campaign at %s\n", KOVA_DATA_DIR);
+    return 1;
+  }
+  // The log goes to a scratch folder, not into the campaign.
+  const fs::path scratch = fs::temp_directory_path() / "kova-frame-bench";
+  fs::create_directories(scratch);
+  for (const fs::directory_entry& entry : fs::directory_iterator("."))
+    if (!fs::exists(scratch / entry.path().filename()))
+      fs::create_symlink(fs::absolute(entry.path()), scratch / entry.path().filename());
+  if (chdir(scratch.c_str()) != 0) return 1;
+
+  if (!platformInit() || !platformOpenWindow(800, 600, 0)) return 1;
+  kovaLoadMultitexture();
+  platformScriptBegin(1.0 / 60);
+  kovaGlInit();
+
+  std::printf("%-14s %8s %9s %9s %9s %9s %10s\n", "level", "load ms", "median ms", "p99 ms", "physics", "rules",
+              "frames/s");
+  fileNextLevel = "def/lvl1.xml";
+  while (fileNextLevel != "end") {
+    const std::string name = fileNextLevel;
+    running = 1;
+    gamemode = 1;
+    enmNum = 0;
+    enemyList = nullptr;
+    gameStat = -1;
+    const auto loadStart = std::chrono::steady_clock::now();
+    kovaLevelSetup();
+    const double loadMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - loadStart).count();
+    std::vector<double> total, physics, rules;
+    platformScriptKey(KOVA_KEY_W, KOVA_PRESS);
+    platformScriptMouseButton(KOVA_MOUSE_BUTTON_LEFT, KOVA_PRESS);
+    player.plyTotalLife = 1 << 30;  // the route must not end in death
+    for (int i = 0; i < frameCount; ++i) {
+      rot_y += (i / 200) % 2 ? 0.6 : -0.6;
+      if (running == 0) break;
+      kovaFrame();
+      total.push_back(lastFrameCost.total * 1000);
+      physics.push_back(lastFrameCost.physics * 1000);
+      rules.push_back(lastFrameCost.rules * 1000);
+    }
+    platformScriptKey(KOVA_KEY_W, KOVA_RELEASE);
+    platformScriptMouseButton(KOVA_MOUSE_BUTTON_LEFT, KOVA_RELEASE);
+    kovaLevelTeardown();
+    const double median = percentile(total, 0.5);
+    std::printf("%-14s %8.0f %9.2f %9.2f %9.2f %9.2f %10.0f\n", name.c_str(), loadMs, median, percentile(total, 0.99),
+                percentile(physics, 0.5), percentile(rules, 0.5), 1000.0 / median);
+  }
+  rusage usage;
+  getrusage(RUSAGE_SELF, &usage);
+  std::printf("peak memory: %ld MB\n", usage.ru_maxrss / 1024);
+  platformTerminate();
+  return 0;
+}

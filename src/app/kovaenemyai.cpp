@@ -1,0 +1,162 @@
+// kovaenemyai.cpp -- the enemies' state machine, their steering and their drawing.
+#include "app/kovaenemyai.h"
+
+#include <GL/gl.h>
+
+#include <cmath>
+#include <cstdio>
+
+#include "app/kovagame.h"
+#include "app/kovaplayerctl.h"
+#include "core/kovasound.h"
+#include "core/random_fl.h"
+#include "effects/kovaoverlay.h"
+#include "effects/kovaparticles2.h"
+#include "extern/physics.h"
+#include "gameplay/kovabonus.h"
+#include "gameplay/kovabullet.h"
+
+enum { ENM_IDLE = 0, ENM_WANDER = 1, ENM_CHASE = 2, ENM_ATTACK = 3, ENM_HIT = 4, ENM_DEAD = 5 };
+
+static constexpr float CHASE_DISTANCE = 150.0f;
+static constexpr float ATTACK_DISTANCE = 10.0f;
+static constexpr int PRESET_DEATH = 3;
+static constexpr int SND_KILL = 16;
+
+static float radians(float degrees) { return PI * degrees / 180.0f; }
+
+// Turns the enemy by its full turn speed towards target (a direction in the XZ plane).
+static void turnTowards(ENEMY* e, VECTOR* target) {
+  VECTOR BotHeading, CrossResult;
+  const float a = radians(e->enmAngle);
+  VectorLoad(&BotHeading, 10.0f * std::sin(a), 0.0f, 10.0f * std::cos(a));
+  VectorNormalize(&BotHeading);
+  VectorNormalize(target);
+  VectorCrossProduct(&CrossResult, &BotHeading, target);
+  e->enmAngle += CrossResult.v[Y] > 0 ? e->enmTurnSpeed : -e->enmTurnSpeed;
+}
+
+static void playClip(ENEMY* e, int animCurrEnm, int state, int start, int end) {
+  if (animCurrEnm != state) Model_Restart(&Enm[e->id]);
+  Model_AdvanceAnimation(&Enm[e->id], start, end);
+}
+
+static void killEnemy(ENEMY* e, float ex, float ey, float ez) {
+  e->enmState = ENM_DEAD;
+  enmNum -= 1;
+  player.plyScore += 200;
+  particleStm* burst = kovaAddDynPStmSlot(DynPStm, PresetPStm, PRESET_DEATH);
+  if (burst) {
+    DynPStm = burst;
+    DynPStm->x = ex;
+    DynPStm->y = ey;
+    DynPStm->z = ez;
+  }
+  kovaSoundPlay(SND_KILL);
+  kovaAddBonusSlot(static_cast<int>(2 * kovaRandom()), ex, ey, ez);
+}
+
+static void runEnemy(ENEMY* e, double elapsed, float px, float py, float pz) {
+  const int animCurrEnm = e->enmState;
+  float body[16];
+  physicsBodyGetMatrix(newtonTmpCol[e->id], body);
+  const float ex = body[12], ey = body[13], ez = body[14];
+  e->enmDistToPlayer = kovaGetDistance3D(ex, ey, ez, px, py, pz);
+  MtxTmp.m[12] = ex;
+  MtxTmp.m[13] = ey;
+  MtxTmp.m[14] = ez;
+
+  if (kovaCheckBulletCollision(e->enmRadiusCol, ex, ey, ez)) {
+    e->enmState = ENM_HIT;
+    e->enmTotalLife -= 2;
+    if (e->enmTotalLife < 0) killEnemy(e, ex, ey, ez);
+  } else if (e->enmDistToPlayer < CHASE_DISTANCE) {
+    e->enmState = ENM_CHASE;
+  } else if (e->enmState != ENM_WANDER) {
+    e->enmState = ENM_IDLE;
+  }
+
+  if (e->enmState != ENM_DEAD && e->enmDistToPlayer < ATTACK_DISTANCE) {
+    Model_AdvanceAnimation(&Enm[e->id], 25, 35);
+    e->enmRandomTimer = 0.5f;
+    e->enmState = ENM_ATTACK;
+    player.plyState = 4;
+    player.plyTotalLife = static_cast<int>(player.plyTotalLife - 0.005f * e->enmDamage);
+  }
+
+  if (e->enmState >= ENM_CHASE) {
+    VECTOR BotPlayer;
+    VectorLoad(&BotPlayer, px - ex, 0.0f, pz - ez);
+    turnTowards(e, &BotPlayer);
+  }
+  if (e->enmState == ENM_IDLE) {
+    e->enmRandomTimer -= static_cast<float>(elapsed);
+    playClip(e, animCurrEnm, ENM_IDLE, 50, 60);
+    if (e->enmRandomTimer <= 0) {
+      e->enmRandomAngle = static_cast<float>(static_cast<int>(361 * kovaRandom()));
+      e->enmRandomTimer = static_cast<float>(static_cast<int>(7 * kovaRandom()));
+      e->enmState = ENM_WANDER;
+    }
+  }
+  if (e->enmState == ENM_CHASE) playClip(e, animCurrEnm, ENM_CHASE, 5, 20);
+  if (e->enmState == ENM_HIT) playClip(e, animCurrEnm, ENM_HIT, 40, 45);
+  if (e->enmState == ENM_ATTACK) playClip(e, animCurrEnm, ENM_ATTACK, 25, 35);
+  if (e->enmState == ENM_WANDER) {
+    e->enmRandomTimer -= static_cast<float>(elapsed);
+    const float a = radians(e->enmRandomAngle);
+    VECTOR wanted;
+    VectorLoad(&wanted, 10.0f * std::sin(a), 0.0f, 10.0f * std::cos(a));
+    turnTowards(e, &wanted);
+    playClip(e, animCurrEnm, ENM_WANDER, 5, 20);
+    if (e->enmRandomTimer <= 0) {
+      e->enmRandomTimer = static_cast<float>(static_cast<int>(7 * kovaRandom()));
+      e->enmState = ENM_IDLE;
+    }
+  }
+  e->enmAngle = static_cast<float>(kovaWrapAngle(e->enmAngle));
+
+  MatrixLoadNull(&MtxTmp);
+  MatrixRotateY(&MtxTmp, e->enmAngle);
+  glPushMatrix();
+  glColor4f(1, 1, 1, 1);
+  kovaGlBodyDraw(&MtxTmp);
+  Model_Draw(&Enm[e->id]);
+  glPopMatrix();
+}
+
+void kovaEnemyStep(double elapsed) {
+  const float px = static_cast<float>(MtxPlayer.m[12]);
+  const float py = static_cast<float>(MtxPlayer.m[13]);
+  const float pz = static_cast<float>(MtxPlayer.m[14]);
+  for (ENEMY* e = enemyList; e; e = e->next) {
+    if (e->enmState == ENM_DEAD) continue;
+    runEnemy(e, elapsed, px, py, pz);
+  }
+}
+
+void kovaWinRule() {
+  if (enmNum != 0 || kovaFadeGetState() == 1) return;
+  std::printf("dead win");
+  kovaFadeSetState(1);
+  if (gameStat != 2) gameStat = 1;
+}
+
+void EnmApplyForceAndTorque(PhysicsBody* body) {
+  float mass, ixx, iyy, izz;
+  physicsBodyGetMassMatrix(body, &mass, &ixx, &iyy, &izz);
+  const float gravity[3] = {0.0f, -80.0f * mass, 0.0f};
+  physicsBodyAddForce(body, gravity);
+  ENEMY* e = static_cast<ENEMY*>(physicsBodyGetUserData(body));
+  if (!e) return;
+  if (e->enmState == ENM_DEAD) {
+    physicsDestroyBody(nWorld, body);
+    return;
+  }
+  if (e->enmState == ENM_WANDER || e->enmState == ENM_CHASE) {
+    const float a = radians(e->enmAngle);
+    const float push[3] = {e->enmForwardSpeed * std::sin(a), 0.0f, e->enmForwardSpeed * std::cos(a)};
+    physicsBodyAddForce(body, push);
+  }
+  const float omega[3] = {0.0f, 0.1f, 0.0f};
+  physicsBodySetOmega(body, omega);
+}

@@ -1,0 +1,252 @@
+// kovaframe.cpp -- one frame of play: time, input, rays, fixed physics steps, the 3D scene,
+// the effects pass, the overlays and the HUD.
+#include "app/kovaframe.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <chrono>
+
+#include "app/kovaenemyai.h"
+#include "app/kovagame.h"
+#include "app/kovaplayerctl.h"
+#include "effects/kovabillboard.h"
+#include "effects/kovaoverlay.h"
+#include "effects/kovaparticledraw.h"
+#include "effects/kovaparticles2.h"
+#include "extern/multitexture.h"
+#include "extern/physics.h"
+#include "extern/platform.h"
+#include "font/gltexfont.h"
+#include "font/gltexfontcolor.h"
+#include "font/kovafont.h"
+#include "gameplay/kovabullet.h"
+#include "level/kovalevel.h"
+
+double mAccumulativeLoopTime = 0.0;
+FrameCost lastFrameCost = {};
+
+static double t = 0.0, t1 = 0.0;
+
+static double secondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+static void perspective(int w, int h) {
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  gluPerspective(60.0, h > 0 ? static_cast<double>(w) / h : 1.0, 1.0, 1024.0);
+}
+
+void kovaGlInit() {
+  glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+  glShadeModel(GL_SMOOTH);
+  glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+  glHint(GL_POINT_SMOOTH_HINT, GL_NICEST);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glDisable(GL_FOG);
+  glPolygonMode(GL_FRONT, GL_FILL);
+  glCullFace(GL_BACK);
+  glEnable(GL_CULL_FACE);
+  glDisable(GL_LIGHTING);
+  glViewport(0, 0, screen_width, screen_height);
+  perspective(screen_width, screen_height);
+}
+
+void kovaGlOrthoBegin() {
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadIdentity();
+  glOrtho(0, screen_width, 0, screen_height, -1, 1);
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+}
+
+void kovaGlOrthoEnd() {
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  glPopMatrix();
+}
+
+void resize(int w, int h) {
+  screen_width = w;
+  screen_height = h;
+  glViewport(0, 0, w, h);
+  perspective(w, h);
+}
+
+void kovaFrameResetClock() { t1 = platformGetTime(); }
+
+static void selectUnit(GLenum unit) {
+  if (kova_glActiveTextureARB) kova_glActiveTextureARB(unit);
+}
+
+static void drawAimMarker(float px, float py, float pz) {
+  MatrixLoadNull(&MtxTmp);
+  MtxTmp.m[12] = px + distToStatic * VplyrMoveNorm.v[X];
+  MtxTmp.m[13] = py;
+  MtxTmp.m[14] = pz + distToStatic * VplyrMoveNorm.v[Z];
+  glPushMatrix();
+  kovaGlBodyDraw(&MtxTmp);
+  glColor3f(1, 0, 1);
+  kovaBoxDraw(0.5f, 0.5f, 0.5f, 0, 0, 0);
+  glPopMatrix();
+}
+
+static void drawPlayer() {
+  MatrixLoadNull(&MtxPlayer);
+  MatrixTranslate(&MtxPlayer, 0, -5, 0);
+  MatrixRotateY(&MtxPlayer, static_cast<float>(rot_y));
+  glColor3f(1, 1, 1);
+  selectUnit(GL_TEXTURE0_ARB);
+  glDisable(GL_BLEND);
+  if (player.plyState == 4) glEnable(GL_BLEND);
+  kovaGlBodyDraw(&MtxPlayer);
+  Model_Draw(&Model);
+  player.plyState = 0;
+  glPopMatrix();
+  MatrixTranslate(&MtxPlayer, 0, 5, 0);
+}
+
+static void drawLevel() {
+  glPushMatrix();
+  MATRIX MtxLvl;
+  MatrixLoadIdentity(&MtxLvl);
+  MtxLvl.m[13] = KOVA_LEVEL_OFFSET_Y;
+  kovaGlBodyDraw(&MtxLvl);
+  selectUnit(GL_TEXTURE1_ARB);
+  glEnable(GL_BLEND);
+  glEnable(GL_TEXTURE_2D);
+  glColor3f(1, 1, 1);
+  glCallList(dmf.glDisplayList);
+  glPopMatrix();
+  selectUnit(GL_TEXTURE1_ARB);
+  glDisable(GL_BLEND);
+  glDisable(GL_TEXTURE_2D);
+  selectUnit(GL_TEXTURE0_ARB);
+  glEnable(GL_TEXTURE_2D);
+}
+
+static void effectsPass(float px, float py, float pz, double elapsed) {
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+  glEnable(GL_ALPHA_TEST);
+  glDepthMask(GL_FALSE);
+  glPushMatrix();
+  Prepare_Billboarding();
+  DynPStmList = kovaGetDynPStm();
+  kova_particleDrawStatic(StaticPStm, px, py, pz, elapsed);
+  kova_particleDrawDyn(DynPStmList, px, py, pz, elapsed);
+  kovaUpdateBillboardList(elapsed);
+  glPopMatrix();
+  glDepthMask(GL_TRUE);
+  glDisable(GL_ALPHA_TEST);
+}
+
+static void screenPass(double elapsed) {
+  kovaGlOrthoBegin();
+  selectUnit(GL_TEXTURE1_ARB);
+  glDisable(GL_BLEND);
+  glDisable(GL_TEXTURE_2D);
+  selectUnit(GL_TEXTURE0_ARB);
+  glDisable(GL_TEXTURE_2D);
+  kovaCinemascope(width, height, CinemascopeLo, CinemascopeHi);
+  if (kovaFadeGetState() == -1) {
+    kovaFadeOut(static_cast<float>(0.5 * elapsed), static_cast<float>(width), static_cast<float>(height));
+    fontSize(36);
+    fontColor(1, 0, 0);
+    fontShadow();
+    fontShadowColor(0, 0, 0);
+    kovaGlPrintCenterInColor(static_cast<float>(width), (height - 36) / 2, fileLevelTitle.c_str(), 36.0f);
+  }
+  if (kovaFadeGetState() == 1 &&
+      kovaFadeIn(static_cast<float>(elapsed), static_cast<float>(width), static_cast<float>(height)))
+    running = 0;
+  kovaGlOrthoEnd();
+}
+
+static void hudLine(int size, bool shadow, int x, int y, const char* format, int value, bool withValue) {
+  fontSize(size);
+  fontColor(1, 1, 1);
+  if (shadow) fontShadow();
+  if (withValue)
+    fontDrawString(x, y, format, value);
+  else
+    fontDrawString(x, y, "%s", format);
+}
+
+static void drawHud() {
+  hudLine(20, true, width - 100, height - 35, "Life", 0, false);
+  hudLine(30, true, width - 100, height - 60, "%d", player.plyTotalLife, true);
+  hudLine(20, true, 0, height - 35, "Score", 0, false);
+  hudLine(30, true, 0, height - 60, "%d", player.plyScore, true);
+  hudLine(20, true, (width - 140) / 2, height - 35, "Enemies", 0, false);
+  hudLine(30, true, width / 2, height - 60, "%d", enmNum, true);
+  fontShadowColor(0, 0, 0);
+  hudLine(20, true, 0, 10, "Dash \\c(255 20 20)%i", static_cast<int>(player.plyCurrentDashPower), true);
+}
+
+void kovaFrame() {
+  const auto frameStart = std::chrono::steady_clock::now();
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glViewport(0, 0, width, height);
+  perspective(width, height);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+
+  t = platformGetTime();
+  const double elapsed = t - t1;
+  t1 = t;
+
+  auto rulesStart = std::chrono::steady_clock::now();
+  kovaPlayerInputStep();
+  kovaPlayerProbeStep();
+  kovaPlayerDeathRule();
+  double rules = secondsSince(rulesStart);
+
+  const auto physicsStart = std::chrono::steady_clock::now();
+  mAccumulativeLoopTime += elapsed;
+  while (mAccumulativeLoopTime > NEWTON_RESOLUTION) {
+    physicsUpdate(nWorld, NEWTON_RESOLUTION);
+    mAccumulativeLoopTime -= NEWTON_RESOLUTION;
+  }
+  const double physics = secondsSince(physicsStart);
+
+  const float px = static_cast<float>(MtxPlayer.m[12]);
+  const float py = static_cast<float>(MtxPlayer.m[13]);
+  const float pz = static_cast<float>(MtxPlayer.m[14]);
+  kovaPlayerCameraStep();
+  gluLookAt(Veye.v[X], Veye.v[Y], Veye.v[Z], px, py, pz, 0, 1, 0);
+
+  glPushMatrix();
+  selectUnit(GL_TEXTURE1_ARB);
+  glDisable(GL_BLEND);
+  glDisable(GL_TEXTURE_2D);
+  selectUnit(GL_TEXTURE0_ARB);
+  kovaSkyBoxDraw(px, py, pz, 1000, 600, 1000, skybox);
+  drawAimMarker(px, py, pz);
+  drawPlayer();
+
+  kovaPlayerFireStep(elapsed);
+  kovaUpdateBulletList(elapsed);
+  glColor3f(1, 1, 1);
+  rulesStart = std::chrono::steady_clock::now();
+  kovaEnemyStep(elapsed);
+  kovaWinRule();
+  rules += secondsSince(rulesStart);
+  drawLevel();
+  kovaPlayerPickupStep(elapsed);
+  kovaPlayerDashStep(elapsed);
+  effectsPass(px, py, pz, elapsed);
+  screenPass(elapsed);
+  drawHud();
+
+  platformSwapBuffers();
+  running = running && platformWindowIsOpen();
+  lastFrameCost = {physics, rules, secondsSince(frameStart)};
+}

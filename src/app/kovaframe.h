@@ -1,0 +1,26 @@
+// kovaframe.h -- the OpenGL set-up, the screen pass, and one frame of a level in its fixed order.
+#pragma once
+
+constexpr float NEWTON_RESOLUTION = 0.01f;  // the fixed physics step, seconds
+
+void kovaGlInit();
+// Opens a pixel-coordinate pass over the window (origin bottom-left); kovaGlOrthoEnd closes it.
+void kovaGlOrthoBegin();
+void kovaGlOrthoEnd();
+// Window-size callback: viewport and the 60-degree perspective.
+void resize(int width, int height);
+
+// Starts the frame clock afresh (the level setup calls it last).
+void kovaFrameResetClock();
+// Runs one frame of the current level, swap included.
+void kovaFrame();
+
+// Frame time the physics has not consumed yet, carried over between frames and levels.
+extern double mAccumulativeLoopTime;
+// How long the last frame spent in the physics steps, in the game rules, and drawing.
+struct FrameCost {
+  double physics;
+  double rules;
+  double total;
+};
+extern FrameCost lastFrameCost;

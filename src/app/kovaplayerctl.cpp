@@ -1,0 +1,276 @@
+// kovaplayerctl.cpp -- keyboard and mouse into the player's motion, heading, jumps, dashes
+// and shots; the player's body callbacks; the floor and aiming rays; the following camera.
+#include "app/kovaplayerctl.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "app/kovagame.h"
+#include "core/kovasound.h"
+#include "core/kovatexman.h"
+#include "core/random_fl.h"
+#include "effects/kovabillboard.h"
+#include "effects/kovaoverlay.h"
+#include "effects/kovaparticles2.h"
+#include "extern/audio.h"
+#include "extern/physics.h"
+#include "extern/platform.h"
+#include "gameplay/kovabonus.h"
+#include "gameplay/kovabullet.h"
+
+static constexpr int SND_WALK = 10;
+static constexpr int SND_DASH = 11;
+static constexpr int SND_JUMP = 12;
+static constexpr int SND_BONUS = 17;
+static constexpr int PRESET_SPRAY = 2;
+static constexpr float SPEED_FACTOR = 6.0f;
+static constexpr float GRAVITY = 80.0f;
+
+float levelLowestY = -1e9f;
+
+static double forwardspeed = 0.0;
+static double strafeangle = 0.0;
+static VECTOR VTmp;
+
+static float radians(double degrees) { return PI * static_cast<float>(degrees) / 180.0f; }
+
+double kovaWrapAngle(double angle) { return angle > 0 ? std::fmod(angle, 360.0) : 360.0 - std::fabs(angle); }
+
+static int clampVolume(int volume) { return volume < 0 ? 0 : (volume > 255 ? 255 : volume); }
+
+void handle_key_down(int key, int action) {
+  if (action != KOVA_PRESS) return;
+  switch (key) {
+    case KOVA_KEY_ESCAPE:
+      if (gamemode == 1) kovaFadeSetState(1);
+      if (gamemode == 2) menuing = 0;
+      break;
+    case KOVA_KEY_F2:
+    case KOVA_KEY_F3:
+      volumeSfx = clampVolume(volumeSfx + (key == KOVA_KEY_F2 ? -3 : 3));
+      audioSetSfxMasterVolume(volumeSfx);
+      break;
+    case KOVA_KEY_F4:
+    case KOVA_KEY_F5:
+      volumeMusic = clampVolume(volumeMusic + (key == KOVA_KEY_F4 ? -3 : 3));
+      if (music) audioMusicSetMasterVolume(music, volumeMusic);
+      break;
+    default:
+      break;
+  }
+}
+
+void MousePosFun(int x, int y) {
+  if (gamemode == 1) {
+    rot_y -= 0.3 * (x - xpos);
+    xpos = static_cast<float>(screen_width / 2);
+    ypos = static_cast<float>(screen_height / 2);
+    platformSetMousePos(static_cast<int>(xpos), static_cast<int>(ypos));
+  } else if (gamemode == 2) {
+    xpos = static_cast<float>(x);
+    ypos = static_cast<float>(y);
+    std::printf("mouse #%d #%d \r", x, y);
+  }
+}
+
+void MouseWheelFun(int pos) {
+  level -= 0.1f * pos;
+  std::printf("mwheel msg x#%d %f\n", pos, level);
+}
+
+void MouseButtonFun(int button, int action) {
+  if (button == KOVA_MOUSE_BUTTON_LEFT) is_firing = action == KOVA_PRESS ? 1 : 0;
+  if (button == KOVA_MOUSE_BUTTON_RIGHT && action == KOVA_PRESS) is_dashing = 1.0f;
+}
+
+static bool dashArmed() { return is_jumping == 0 && player.plyCurrentDash < player.plyCurrentDashPower; }
+
+void PhysicsApplyForceAndTorque(PhysicsBody* body) {
+  float mass, ixx, iyy, izz;
+  physicsBodyGetMassMatrix(body, &mass, &ixx, &iyy, &izz);
+  const float gravity[3] = {0.0f, -GRAVITY * mass, 0.0f};
+  physicsBodyAddForce(body, gravity);
+  VectorLoad(&VTmp, 0.0f, 0.1f, 0.0f);
+  physicsBodySetOmega(body, VTmp.v);
+
+  if (is_jumping == 0) {
+    if (platformGetKey(KOVA_KEY_SPACE) == KOVA_PRESS) {
+      const float jump[3] = {0.0f, 30000.0f, 0.0f};
+      physicsBodyAddForce(body, jump);
+      if (!audioIsPlaying(chanJumping)) chanJumping = kovaSoundPlay(SND_JUMP);
+    }
+  } else {
+    const float fall[3] = {0.0f, -10000.0f, 0.0f};
+    physicsBodyAddForce(body, fall);
+  }
+
+  float velocity[3];
+  physicsBodyGetVelocity(body, velocity);
+  if (dashArmed() && is_dashing >= 0.5f) {
+    for (float& v : velocity) v *= 0.2f;
+    physicsBodySetVelocity(body, velocity);
+    return;
+  }
+  const float steer[3] = {100.0f * VplayerMove.v[X], 0.0f, 100.0f * VplayerMove.v[Z]};
+  physicsBodyAddForce(body, steer);
+  if (VplayerMove.v[X] == 0.0f) velocity[0] *= 0.8f;
+  if (VplayerMove.v[Z] == 0.0f) velocity[2] *= 0.8f;
+  physicsBodySetVelocity(body, velocity);
+}
+
+void PhysicsSetTransform(PhysicsBody*, const float* matrix) {
+  for (int i = 0; i < 16; ++i) MtxPlayer.m[i] = matrix[i];
+}
+
+float RayCast(PhysicsBody* body, const float*, int, void* userData, float intersetParam) {
+  float mass, ixx, iyy, izz;
+  physicsBodyGetMassMatrix(body, &mass, &ixx, &iyy, &izz);
+  if (mass != 0.0f) return 1.0f;
+  *static_cast<float*>(userData) = intersetParam;
+  return intersetParam;
+}
+
+float kovaGetFloor(float x, float y, float z) {
+  float parameter = 1.2f;
+  const float start[3] = {x, y, z};
+  const float end[3] = {x, -500.0f, z};
+  physicsWorldRayCast(nWorld, start, end, RayCast, &parameter);
+  return y - (y + 500.0f) * parameter;
+}
+
+double kovaGetIntersect(float x, float y, float z, float x1, float y1, float z1, double castDist) {
+  float parameter = 1.0f;
+  const float start[3] = {x, y, z};
+  const float end[3] = {x1, y1, z1};
+  physicsWorldRayCast(nWorld, start, end, RayCast, &parameter);
+  return parameter * castDist;
+}
+
+// Selects the moving clip once when a movement key is down.
+static void selectClip(int clip) {
+  if (animCurr == clip) return;
+  animCurr = clip;
+  Model_Restart(&Model);
+}
+
+void kovaPlayerInputStep() {
+  forwardspeed = 0.0;
+  strafeangle = 0.0;
+  const double s = 10.0 * SPEED_FACTOR;
+  VectorLoad(&VplayerStrafe, 0.0f, 0.0f, 0.0f);
+  bool moving = false;
+  rot_y = kovaWrapAngle(rot_y);
+
+  auto down = [](int a, int b) { return platformGetKey(a) == KOVA_PRESS || platformGetKey(b) == KOVA_PRESS; };
+  auto strafe = [&](double angle) {
+    strafeangle = angle;
+    float a = radians(strafeangle + rot_y);
+    VectorLoad(&VplayerStrafe, static_cast<float>(std::sin(a) * s / 2), 0.0f, static_cast<float>(std::cos(a) * s / 2));
+  };
+  if (down(KOVA_KEY_W, KOVA_KEY_UP)) {
+    moving = true;
+    forwardspeed = s;
+    selectClip(1);
+  }
+  if (down(KOVA_KEY_S, KOVA_KEY_DOWN)) {
+    moving = true;
+    forwardspeed = -s / 3;
+    selectClip(1);
+  }
+  if (down(KOVA_KEY_A, KOVA_KEY_LEFT)) {
+    moving = true;
+    strafe(90.0);
+    selectClip(1);
+  }
+  if (down(KOVA_KEY_D, KOVA_KEY_RIGHT)) {
+    moving = true;
+    strafe(-90.0);
+    selectClip(1);
+  }
+
+  if (!moving) {
+    selectClip(2);
+    Model_AdvanceAnimation(&Model, 50, 60);
+  } else {
+    if (!audioIsPlaying(chanWalking) && is_jumping == 0) chanWalking = kovaSoundPlay(SND_WALK);
+    Model_AdvanceAnimation(&Model, 5, 20);
+  }
+  if (player.plyState == 4) Model_AdvanceAnimation(&Model, 40, 45);
+
+  if (platformGetKey(KOVA_KEY_INSERT) == KOVA_PRESS) {
+    // Without preset 2 nothing is spawned and the last stream stays the last.
+    if (particleStm* spray = kovaAddDynPStmSlot(DynPStm, PresetPStm, PRESET_SPRAY)) DynPStm = spray;
+  }
+
+  const double heading = PI * static_cast<float>(rot_y) / 180.0;
+  VectorLoad(&VplayerMove, static_cast<float>(std::sin(heading)), 0.0f, static_cast<float>(std::cos(heading)));
+  VplyrMoveNorm = VplayerMove;
+  VectorMultiply(&VplyrMoveNorm, 100.0f);
+  VectorMultiply(&VplayerMove, static_cast<float>(forwardspeed));
+  VectorAdd(&VplayerMove, &VplayerStrafe);
+}
+
+void kovaPlayerProbeStep() {
+  const float px = static_cast<float>(MtxPlayer.m[12]);
+  const float py = static_cast<float>(MtxPlayer.m[13]);
+  const float pz = static_cast<float>(MtxPlayer.m[14]);
+  distToStatic = kovaGetIntersect(px, py + 6, pz, px + 500 * VplyrMoveNorm.v[X], py + 6, pz + 500 * VplyrMoveNorm.v[Z],
+                                  500.0);
+  distToFloor = py - kovaGetFloor(px, py + 5, pz);
+  if (distToFloor < 7) is_jumping = 0;
+  if (distToFloor > 18) is_jumping = 1;
+}
+
+void kovaPlayerDeathRule() {
+  // Falling out of the level would otherwise go on for ever: it costs all life.
+  if (static_cast<float>(MtxPlayer.m[13]) < levelLowestY - KOVA_FALL_DEPTH) player.plyTotalLife = 0;
+  if (player.plyTotalLife > 0 || kovaFadeGetState() == 1) return;
+  std::printf("dead lost");
+  kovaFadeSetState(1);
+  gameStat = 0;
+}
+
+void kovaPlayerCameraStep() {
+  const float px = static_cast<float>(MtxPlayer.m[12]);
+  const float py = static_cast<float>(MtxPlayer.m[13]);
+  const float pz = static_cast<float>(MtxPlayer.m[14]);
+  const float rot_Tmp = static_cast<float>(kovaWrapAngle(rot_y + 180.0));
+  const float a = radians(rot_Tmp);
+  VectorLoad(&Veye, px + 100.0f * std::sin(a) * level, py + 100.0f * level, pz + 100.0f * std::cos(a) * level);
+  if (dashArmed() && is_dashing != 0.0f) {
+    const float dashValue = player.plyCurrentDash / 3.0f;
+    const double r = kovaRandom();
+    const float n = static_cast<float>(static_cast<int>(r * (2 * dashValue + 1))) - dashValue;
+    Veye.v[X] += static_cast<float>(static_cast<int>(n * is_dashing));
+  }
+}
+
+void kovaPlayerFireStep(double elapsed) {
+  if (is_firing != 1) return;
+  kovaAddBulletSlot(static_cast<float>(elapsed), static_cast<float>(rot_y), static_cast<float>(100 * distToStatic - 6),
+                    static_cast<float>(MtxPlayer.m[12]), static_cast<float>(MtxPlayer.m[13]),
+                    static_cast<float>(MtxPlayer.m[14]));
+}
+
+void kovaPlayerPickupStep(double elapsed) {
+  kovaUpdateBonusList(elapsed);
+  const int i = kovaCheckBonusCollision(player.plyRadiusCol, static_cast<float>(MtxPlayer.m[12]),
+                                        static_cast<float>(MtxPlayer.m[13]), static_cast<float>(MtxPlayer.m[14]));
+  if (i < 0) return;
+  kovaSoundPlay(SND_BONUS);
+  kovaPlayerUpdate(&player, i);
+  std::printf("player Score: %i\n", player.plyScore);
+}
+
+void kovaPlayerDashStep(double elapsed) {
+  if (dashArmed() && is_dashing >= 1.0f) {
+    player.plyCurrentDashPower -= player.plyCurrentDash;
+    char ring[] = "ring_blue.tga";
+    kovaAddBillboardSlot(0.0f, 0.5f, kovaTexManGetTextureId(ring), static_cast<float>(MtxPlayer.m[12]),
+                         static_cast<float>(MtxPlayer.m[13]) - 3.0f, static_cast<float>(MtxPlayer.m[14]),
+                         player.plyCurrentDash);
+    kovaSoundPlay(SND_DASH);
+  }
+  is_dashing -= static_cast<float>(elapsed);
+  if (is_dashing < 0.0f) is_dashing = 0.0f;
+}

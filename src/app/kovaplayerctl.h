@@ -1,0 +1,39 @@
+// kovaplayerctl.h -- the player's control: input callbacks, the force and transform
+// callbacks of its body, the floor and aiming rays, the camera and the per-frame steps.
+#pragma once
+
+struct PhysicsBody;
+
+// --- Window callbacks ---
+void handle_key_down(int key, int action);
+void MousePosFun(int x, int y);
+void MouseWheelFun(int pos);
+void MouseButtonFun(int button, int action);
+
+// --- Physics callbacks of the player's body ---
+void PhysicsApplyForceAndTorque(PhysicsBody* body);
+void PhysicsSetTransform(PhysicsBody* body, const float* matrix);
+// Ray filter: keeps the nearest hit on a massless body, passes through moving ones.
+float RayCast(PhysicsBody* body, const float* normal, int collisionID, void* userData, float intersetParam);
+
+// Height of the nearest static surface below (x, y, z).
+float kovaGetFloor(float x, float y, float z);
+// Distance to the first static hit from (x, y, z) to (x1, y1, z1); castDist without a hit.
+double kovaGetIntersect(float x, float y, float z, float x1, float y1, float z1, double castDist);
+
+// Wraps an angle into (0, 360]: above 0 fmod(a, 360), else 360 - |a|.
+double kovaWrapAngle(double angle);
+
+// --- Per-frame steps, in the frame's order ---
+void kovaPlayerInputStep();
+void kovaPlayerProbeStep();
+void kovaPlayerDeathRule();
+void kovaPlayerCameraStep();
+void kovaPlayerFireStep(double elapsed);
+void kovaPlayerPickupStep(double elapsed);
+void kovaPlayerDashStep(double elapsed);
+
+// Depth below the level's lowest point at which a fall costs all life.
+constexpr float KOVA_FALL_DEPTH = 200.0f;
+// The lowest point of the current level, world frame (set by the level setup).
+extern float levelLowestY;

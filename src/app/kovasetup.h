@@ -1,0 +1,11 @@
+// kovasetup.h -- building a level of the chain and taking it down again.
+#pragma once
+
+// Loads the level named by fileNextLevel (replacing that name by the level's "levelnext"),
+// with its map, music, resources, enemies, particle streams, models and bodies, showing
+// progress lines. Missing level data ends the process, as a level cannot be played without it.
+void kovaLevelSetup();
+// Releases everything the setup built, in order; texture slots end all free.
+void kovaLevelTeardown();
+// Loads the six sky box faces from kovaResDir into free texture slots.
+void kovaSkyboxLoad();

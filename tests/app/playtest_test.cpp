@@ -1,0 +1,198 @@
+// Playing a level frame by frame: movement, jumps, dashes, enemies, the ends of a level
+// and the frame's fixed physics steps.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "app/kovaframe.h"
+#include "app/kovagame.h"
+#include "app/kovasetup.h"
+#include "effects/kovaoverlay.h"
+#include "extern/platform.h"
+#include "playfixture.h"
+
+namespace {
+
+// One far, still enemy keeps the level from being won while the player is tested.
+const std::vector<TestEnemy> kLoneEnemy = {{1, 100.0f, 10.0f, 400.0f}};
+
+TEST_F(Playtest, ForwardKeyMovesAlongTheHeadingAndForwardWithBackMovesBackAt20) {
+  loadLevel(kLoneEnemy);
+  settle();
+  rot_y = 90.0;  // heading +x
+  const float x0 = px(), z0 = pz();
+  platformScriptKey(KOVA_KEY_W, KOVA_PRESS);
+  frames(50);
+  EXPECT_FLOAT_EQ(VplayerMove.v[X], 60.0f);
+  EXPECT_NEAR(VplayerMove.v[Z], 0.0f, 1e-4);
+  EXPECT_GT(px() - x0, 5.0f);
+  EXPECT_NEAR(pz(), z0, 1.0f);
+
+  platformScriptKey(KOVA_KEY_S, KOVA_PRESS);
+  frames(1);
+  EXPECT_FLOAT_EQ(VplayerMove.v[X], -20.0f);
+  const float x1 = px();
+  frames(200);  // the forward run's momentum dies out first
+  EXPECT_LT(px(), x1);
+}
+
+TEST_F(Playtest, SteadyForwardKeyReachesAFiniteTopSpeed) {
+  loadLevel(kLoneEnemy);
+  settle();
+  rot_y = 90.0;
+  platformScriptKey(KOVA_KEY_UP, KOVA_PRESS);
+  frames(100);  // the yard is open for some 100 units ahead of the start
+  const float a = px();
+  frames(25);
+  const float b = px();
+  frames(25);
+  const float c = px();
+  const float speed1 = (b - a) / 0.25f, speed2 = (c - b) / 0.25f;
+  EXPECT_GT(speed1, 10.0f);
+  EXPECT_LT(speed1, 500.0f);
+  EXPECT_NEAR(speed1, speed2, 0.1f * speed1) << "the speed keeps changing";
+}
+
+TEST_F(Playtest, StrafeKeysMoveSidewaysAndBothTogetherStrafeRight) {
+  loadLevel(kLoneEnemy);
+  settle();
+  rot_y = 90.0;  // heading +x: left is -z... (sin(180), cos(180)) = (0, -1)
+  const float z0 = pz();
+  platformScriptKey(KOVA_KEY_A, KOVA_PRESS);
+  frames(30);
+  EXPECT_NEAR(VplayerMove.v[Z], -30.0f, 1e-3);
+  EXPECT_LT(pz(), z0 - 2.0f);
+  platformScriptKey(KOVA_KEY_D, KOVA_PRESS);
+  frames(1);
+  EXPECT_NEAR(VplayerMove.v[Z], 30.0f, 1e-3);
+}
+
+TEST_F(Playtest, JumpLiftsThePlayerAndItLandsAgain) {
+  loadLevel(kLoneEnemy);
+  settle();
+  const float ground = py();
+  platformScriptKey(KOVA_KEY_SPACE, KOVA_PRESS);
+  float highest = ground;
+  int airborne = 0;
+  for (int i = 0; i < 30; ++i) {
+    frames(1);
+    highest = std::max(highest, py());
+    airborne |= is_jumping;
+  }
+  platformScriptKey(KOVA_KEY_SPACE, KOVA_RELEASE);
+  frames(200);
+  EXPECT_EQ(airborne, 1);
+  EXPECT_GT(highest, ground + 13.0f);
+  EXPECT_EQ(is_jumping, 0);
+  EXPECT_NEAR(py(), ground, 1.0f);
+}
+
+TEST_F(Playtest, SixDashesSucceedAndTheSeventhIsRefused) {
+  loadLevel(kLoneEnemy);
+  settle();
+  const float expected[] = {85, 70, 55, 40, 25, 10, 10};
+  for (float energy : expected) {
+    platformScriptMouseButton(KOVA_MOUSE_BUTTON_RIGHT, KOVA_PRESS);
+    frames(1);
+    platformScriptMouseButton(KOVA_MOUSE_BUTTON_RIGHT, KOVA_RELEASE);
+    frames(110);  // the dash runs out in one second
+    EXPECT_FLOAT_EQ(player.plyCurrentDashPower, energy);
+  }
+}
+
+TEST_F(Playtest, EnemyJustInside150ChasesAndOneAt150DoesNot) {
+  loadLevel({{1, 100.0f, 10.0f, 400.0f}, {1, 100.0f, 10.0f, -400.0f}});
+  settle();
+  // A frame shorter than the physics step moves nothing: the distances stay exact.
+  mAccumulativeLoopTime = 0.0;
+  placeEnemy(0, 149.0f, 0.0f, 0.0f);
+  placeEnemy(1, 0.0f, 0.0f, 150.0f);
+  frames(1, 0.004);
+  EXPECT_EQ(enemyList->enmState, 2);
+  EXPECT_NE(enemyList->next->enmState, 2);
+}
+
+TEST_F(Playtest, EachAttackingEnemyTakesOneLifePointPerFrame) {
+  loadLevel({{1, 100.0f, 10.0f, 400.0f}, {2, 100.0f, 10.0f, -400.0f}});
+  settle();
+  mAccumulativeLoopTime = 0.0;
+  placeEnemy(0, 5.0f, 0.0f, 0.0f);
+  placeEnemy(1, 1000.0f, 0.0f, 0.0f);
+  const int life = player.plyTotalLife;
+  frames(1, 0.002);
+  EXPECT_EQ(player.plyTotalLife, life - 1);
+  EXPECT_EQ(enemyList->enmState, 3);
+  placeEnemy(1, -5.0f, 0.0f, 0.0f);
+  frames(1, 0.002);
+  EXPECT_EQ(player.plyTotalLife, life - 3);
+}
+
+TEST_F(Playtest, LifeAtZeroEndsTheLevelAsLostAfterTheOneSecondFade) {
+  loadLevel(kLoneEnemy);
+  settle();
+  player.plyTotalLife = 0;
+  frames(1);
+  EXPECT_EQ(gameStat, 0);
+  EXPECT_EQ(kovaFadeGetState(), 1);
+  frames(95);
+  EXPECT_EQ(running, 1);
+  frames(10);
+  EXPECT_EQ(running, 0);
+  EXPECT_EQ(gameStat, 0);
+}
+
+TEST_F(Playtest, EscEndsTheLevelAsAbandoned) {
+  loadLevel(kLoneEnemy);
+  frames(250);  // past the opening fade
+  EXPECT_EQ(kovaFadeGetState(), 0);
+  platformScriptKey(KOVA_KEY_ESCAPE, KOVA_PRESS);
+  frames(120);
+  EXPECT_EQ(running, 0);
+  EXPECT_EQ(gameStat, -1);
+}
+
+TEST_F(Playtest, OpeningFadeTakesTwoSecondsAndClosingFadeOne) {
+  loadLevel(kLoneEnemy);
+  EXPECT_EQ(kovaFadeGetState(), -1);
+  frames(195);
+  EXPECT_EQ(kovaFadeGetState(), -1);
+  frames(10);
+  EXPECT_EQ(kovaFadeGetState(), 0);
+  platformScriptKey(KOVA_KEY_ESCAPE, KOVA_PRESS);
+  frames(1);  // the key arrives at the end of this frame
+  frames(95);
+  EXPECT_EQ(running, 1);
+  frames(10);
+  EXPECT_EQ(running, 0);
+}
+
+TEST_F(Playtest, FrameOf35MsRunsThreePhysicsStepsAndCarries5Ms) {
+  loadLevel(kLoneEnemy);
+  frames(1);
+  mAccumulativeLoopTime = 0.0;
+  frames(1, 0.035);
+  EXPECT_NEAR(mAccumulativeLoopTime, 0.005, 1e-6);
+  mAccumulativeLoopTime = 0.0;
+  frames(1, 0.004);
+  EXPECT_NEAR(mAccumulativeLoopTime, 0.004, 1e-9);
+}
+
+TEST_F(Playtest, LevelWithoutCountedEnemiesIsWonInItsFirstFrame) {
+  loadLevel({{7, 100.0f, 10.0f, 400.0f}});
+  EXPECT_EQ(enmNum, 0);
+  frames(1);
+  EXPECT_EQ(gameStat, 1);
+  EXPECT_EQ(kovaFadeGetState(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Playtest, MissingLevelDataEndsTheProcessWithItsLogLine) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  fileNextLevel = "def/missing.xml";
+  EXPECT_EXIT(kovaLevelSetup(), ::testing::ExitedWithCode(1), "DMF loading failed");
+}
+
+}  // namespace

@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# A level as a new player meets it: Space on the title, the loading lines, the red title
+# over the lifting veil, the scene with its bars and HUD, the movement keys moving the view,
+# Esc back to the menu, Esc to quit; and the log's per-level lines in order.
+source "$(dirname "$0")/lib.sh"
+
+start_x 800x600
+prepare_run_dir
+start_game
+answer_start_question Escape
+win=$(find_window Kova) || fail "no game window"
+sleep 0.5
+hold "$win" space
+sleep 0.2
+release "$win" space
+wait_log "Adding Enemy to Newton" 20 || fail "the level did not load"
+sleep 0.4
+shot fading
+sleep 2.5
+shot scene
+hold "$win" w
+sleep 1.0
+release "$win" w
+shot moved
+
+# The title stands in red in the middle of the screen while the veil lifts.
+read -r r g b <<<"$(convert "$WORK/fading.png" -crop 700x50+50+290 -fx 'r>0.6&&g<0.3&&b<0.3?1:0' \
+  -format '%[fx:int(1000*mean)] 0 0' info:)"
+[ "$r" -ge 2 ] || fail "no red level title over the veil"
+# Letterbox bars: 30 black rows at the top and the bottom (the HUD text stands over them).
+[ "$(mean scene 800x4+0+598)" -le 2 ] || fail "no bottom bar"
+[ "$(mean scene 60x4+200+0)" -le 2 ] || fail "no top bar"
+[ "$(mean scene 800x400+0+100)" -ge 20 ] || fail "no scene"
+# The HUD: "Life" at the upper right, the red dash value at the lower left.
+[ "$(mean scene 80x25+700+10)" -ge 10 ] || fail "no Life on the HUD"
+read -r red _ _ <<<"$(convert "$WORK/scene.png" -crop 100x25+100+570 -fx 'r>0.6&&g<0.3?1:0' \
+  -format '%[fx:int(1000*mean)] 0 0' info:)"
+[ "$red" -ge 5 ] || fail "no red dash value on the HUD"
+# Walking forward moved the view.
+difference=$(compare -metric AE -fuzz 10% "$WORK/scene.png" "$WORK/moved.png" null: 2>&1 || true)
+[ "${difference%% *}" -gt 20000 ] || fail "the view did not move ($difference pixels changed)"
+
+press "$win" Escape
+
+sleep 1.5
+shot backmenu
+[ "$(mean backmenu 700x40+50+430)" -ge 5 ] || fail "no Back to menu line"
+press "$win" Escape
+sleep 1
+press "$win" Escape
+wait_exit 20
+[ "$EXIT_STATUS" = 0 ] || fail "exit status $EXIT_STATUS"
+
+log="$WORK/run/kova.log"
+expected=(
+  $'- kova \tlog : Loading new level !'
+  $'- kova \tlog : Newton Creation Success !'
+  $'- kova \tlog : Skybox Loading Success !'
+  $'- kova \tlog : Xml Definition parsing Success ! [ loading lvl in def/lvl1.xml ]!'
+  $'- kova \tlog : DMF loading Success !'
+  $'- kova \tlog : Creating Enemy List!'
+  $'- kova \tlog : Creating Static PStm List!'
+  $'- kova \tlog : Creating Preset PStm List!'
+  $'- kova \tlog : Adding Player to Newton !'
+  $'- kova \tlog : Adding Enemy to Newton !'
+  $'- kova \tEND : Closing Application !'
+)
+line=0
+for want in "${expected[@]}"; do
+  found=$(tail -n +$((line + 1)) "$log" | grep -nxF -e "$want" | head -n1 | cut -d: -f1)
+  [ -n "$found" ] || fail "log line missing or out of order: $want"
+  line=$((line + found))
+done
+echo "PASS: level"

@@ -1,0 +1,125 @@
+# lib.sh -- helpers for the end-to-end tests: a private X server, the game started in a
+# scratch folder over the generated campaign, the start question answered, keys sent,
+# screenshots read.
+set -euo pipefail
+
+E2E_GAME=${E2E_GAME:?}
+E2E_DATA=${E2E_DATA:?}
+E2E_TOOLS=${E2E_TOOLS:?}
+WORK=$(mktemp -d /tmp/kova-e2e-XXXXXX)
+XVFB_PID=""
+GAME_PID=""
+
+cleanup() {
+  [ -n "$GAME_PID" ] && kill "$GAME_PID" 2>/dev/null || true
+  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
+  if [ "${E2E_KEEP:-0}" = 1 ]; then echo "kept $WORK"; else rm -rf "$WORK"; fi
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*"
+  [ -f "$WORK/run/kova.log" ] && { echo "--- kova.log"; cat "$WORK/run/kova.log"; }
+  [ -f "$WORK/stderr" ] && { echo "--- stderr"; tail -n 20 "$WORK/stderr"; }
+  exit 1
+}
+
+# start_x WIDTHxHEIGHT: a private X server on a free display.
+start_x() {
+  Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp >"$WORK/xvfb.log" 2>&1 3>"$WORK/display" &
+  XVFB_PID=$!
+  for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.05; done
+  [ -s "$WORK/display" ] || fail "Xvfb did not start"
+  export DISPLAY=":$(head -n1 "$WORK/display")"
+}
+
+# A working folder that sees the campaign but keeps the log to itself.
+prepare_run_dir() {
+  mkdir -p "$WORK/run"
+  for entry in "$E2E_DATA"/*; do ln -s "$entry" "$WORK/run/$(basename "$entry")"; done
+}
+
+# start_game [ENV=VALUE...]: the real program, in the working folder.
+start_game() {
+  (cd "$WORK/run" && exec env "$@" "$E2E_GAME" </dev/null >"$WORK/stdout" 2>"$WORK/stderr") &
+  GAME_PID=$!
+}
+
+# find_window NAME [SECONDS]: the id of the first window of that name.
+find_window() {
+  local name=$1 seconds=${2:-20} id
+  for _ in $(seq $((seconds * 10))); do
+    id=$(xwininfo -root -tree 2>/dev/null | grep -F "\"$name\"" | head -n1 | awk '{print $1}')
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    kill -0 "$GAME_PID" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+
+# press WINDOW KEY: the pointer over the window (focus follows it without a window
+# manager), then the key.
+press() {
+  xdotool mousemove --window "$1" 10 10
+  xdotool key --window "$1" "$2"
+}
+
+hold() { xdotool mousemove --window "$1" 10 10; xdotool keydown --window "$1" "$2"; }
+release() { xdotool keyup --window "$1" "$2"; }
+
+# answer_start_question Return|Escape: Yes is the Return default, No the Escape default.
+answer_start_question() {
+  local box
+  box=$(find_window "Start FullScreen?") || fail "no start question"
+  press "$box" "$1"
+}
+
+# wait_exit SECONDS: waits for the game to end and sets EXIT_STATUS (not in a subshell:
+# only this shell can wait for the game).
+wait_exit() {
+  local seconds=$1
+  for _ in $(seq $((seconds * 10))); do
+    kill -0 "$GAME_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$GAME_PID" 2>/dev/null && fail "the game did not end within ${seconds}s"
+  EXIT_STATUS=0
+  wait "$GAME_PID" || EXIT_STATUS=$?
+  GAME_PID=""
+}
+
+shot() { import -window root "$WORK/$1.png"; }
+
+# pixel SHOT X Y: "R G B" of one pixel of a screenshot (top-left origin).
+pixel() {
+  convert "$WORK/$1.png" -crop "1x1+$2+$3" -depth 8 txt:- | tail -n1 | \
+    sed -E 's/.*\(([0-9]+),([0-9]+),([0-9]+).*/\1 \2 \3/'
+}
+
+# mean SHOT GEOMETRY: mean brightness 0..255 of a region.
+mean() {
+  convert "$WORK/$1.png" -crop "$2" -colorspace Gray -format "%[fx:int(255*mean)]" info:
+}
+
+expect_log() {
+  diff <(printf '%b' "$1") "$WORK/run/kova.log" >"$WORK/logdiff" || { cat "$WORK/logdiff"; fail "kova.log differs"; }
+}
+
+# wait_stdout TEXT SECONDS: until the game's standard output holds TEXT.
+wait_stdout() {
+  for _ in $(seq $(($2 * 10))); do
+    grep -qF "$1" "$WORK/stdout" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# wait_log TEXT SECONDS: until kova.log holds TEXT (the log is on disk at once; standard
+# output is buffered when it goes to a file).
+wait_log() {
+  for _ in $(seq $(($2 * 10))); do
+    grep -qF -e "$1" "$WORK/run/kova.log" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  return 1
+}
