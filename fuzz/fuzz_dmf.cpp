@@ -51,6 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   dmf_file_t df;
   std::memset(&df, 0x5a, sizeof df);  // the reader must clear whatever it is given
   unsigned err = ReadDMF(&df, path.c_str(), FuzzProgress, FuzzTexture);
+  unlink(path.c_str());
   if (err != DMF_NO_ERROR) {
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(&df);
     for (size_t i = 0; i < sizeof df; ++i)

@@ -1,8 +1,9 @@
 // dmf.cpp -- reads DeleD map files into map records, triangulates and scales them, releases them.
 #include "level/dmf.h"
 
-#include <cctype>
+#include <charconv>
 #include <climits>
+#include <system_error>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -90,24 +91,40 @@ FIELD CONVERSION
 ==============================================================================
 */
 
+static bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// Leading white space, a sign, decimal digits; values past the int range stop at its ends.
 static int TokenToInt(const char* text) {
-  long value = std::strtol(text, nullptr, 10);
-  if (value > INT_MAX) return INT_MAX;
-  if (value < INT_MIN) return INT_MIN;
-  return static_cast<int>(value);
+  const char* p = text;
+  while (IsSpace(*p)) ++p;
+  bool negative = *p == '-';
+  if (*p == '+' || *p == '-') ++p;
+  long long value = 0;
+  for (; *p >= '0' && *p <= '9'; ++p) {
+    value = value * 10 + (*p - '0');
+    if (value > static_cast<long long>(INT_MAX) + 1) {
+      value = static_cast<long long>(INT_MAX) + 1;
+      while (*p >= '0' && *p <= '9') ++p;
+      break;
+    }
+  }
+  if (negative) return static_cast<int>(-value);
+  return value > INT_MAX ? INT_MAX : static_cast<int>(value);
 }
+
+static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Plain decimal notation only: hexadecimal, "inf" and "nan" stop at their first letter.
 static float TokenToFloat(const char* text) {
   const char* p = text;
-  while (std::isspace(static_cast<unsigned char>(*p))) ++p;
+  while (IsSpace(*p)) ++p;
+  bool negative = *p == '-';
   if (*p == '+' || *p == '-') ++p;
-  if (std::isdigit(static_cast<unsigned char>(*p))) {
-    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) return 0.0f;
-    return std::strtof(text, nullptr);
-  }
-  if (*p == '.' && std::isdigit(static_cast<unsigned char>(p[1]))) return std::strtof(text, nullptr);
-  return 0.0f;
+  if (!IsDigit(*p) && !(*p == '.' && IsDigit(p[1]))) return 0.0f;
+  float value = 0.0f;
+  std::from_chars_result result = std::from_chars(p, p + std::strlen(p), value, std::chars_format::general);
+  if (result.ec == std::errc::result_out_of_range) value = std::strtof(p, nullptr);
+  return negative ? -value : value;
 }
 
 static unsigned ReadInt(dmf_stream_t* fp, int* out) {
@@ -117,14 +134,14 @@ static unsigned ReadInt(dmf_stream_t* fp, int* out) {
 }
 
 static unsigned ReadUnsigned(dmf_stream_t* fp, unsigned* out) {
-  int value;
+  int value = 0;
   unsigned err = ReadInt(fp, &value);
   *out = static_cast<unsigned>(value);
   return err;
 }
 
 static unsigned ReadByte(dmf_stream_t* fp, uint8_t* out) {
-  int value;
+  int value = 0;
   unsigned err = ReadInt(fp, &value);
   *out = static_cast<uint8_t>(value & 0xff);
   return err;
@@ -158,7 +175,7 @@ static unsigned ReadString(dmf_stream_t* fp, char** out) {
 
 // A section or list count; negative counts are a format error.
 static unsigned ReadCount(dmf_stream_t* fp, unsigned* out) {
-  int value;
+  int value = 0;
   unsigned err = ReadInt(fp, &value);
   if (err) return err;
   if (value < 0) return DMF_FORMAT_ERROR;
@@ -419,7 +436,7 @@ static unsigned LoadObjects(dmf_stream_t* fp, dmf_file_t* df, dmf_progress_callb
   unsigned count;
   unsigned err = ReadCount(fp, &count);
   if (err) return err;
-  unsigned room = EntriesLeft(fp, count, 11);
+  unsigned room = EntriesLeft(fp, count, 10);
   if (!AllocArray(&df->objectList, room)) return DMF_MEMORY_ERROR;
   df->numObjects = room;
   for (unsigned i = 0; i < count; ++i) {
@@ -478,6 +495,13 @@ static unsigned LoadLights(dmf_stream_t* fp, dmf_file_t* df, dmf_progress_callba
 static bool ReadWholeFile(const char* filename, std::vector<char>* data) {
   FILE* file = kovaOpenFile(filename, "rb");
   if (!file) return false;
+  long size = -1;
+  if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
+  std::rewind(file);
+  if (size > 0) {
+    data->resize(static_cast<size_t>(size));
+    data->resize(std::fread(data->data(), 1, data->size(), file));
+  }
   char chunk[65536];
   size_t got;
   while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) data->insert(data->end(), chunk, chunk + got);

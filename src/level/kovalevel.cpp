@@ -40,40 +40,87 @@ static const dmf_material_t* TriangleMaterial(const dmf_file_t& dmf, const dmf_o
   return &dmf.materialList[poly.materialIndex];
 }
 
-// Unit 0 carries the base texture; a triangle without one is drawn untextured.
-static bool SetBaseTexture(const dmf_material_t& mat, const dmf_polygon_t& poly) {
-  kova_glActiveTextureARB(GL_TEXTURE0_ARB);
-  bool textured = LayerUsed(mat, 0) && poly.texcoords[0];
-  if (textured && TextureBindable(mat.layers[0].textureIndex)) {
+// What the list has set so far, so that a run of triangles of one material is one primitive
+// and no state is set twice. Until a triangle sets unit 1, it stays as the caller left it.
+struct listState_t {
+  bool inPrimitive;
+  bool known0;       // unit 0 has been set by the list
+  bool textured0;
+  unsigned bound0;
+  bool known1;       // unit 1 has been set by the list
+  bool textured1;
+  unsigned bound1;
+  int activeUnit;    // 0, 1, or -1 before the list selected one
+};
+
+static void EndPrimitive(listState_t* st) {
+  if (!st->inPrimitive) return;
+  glEnd();
+  st->inPrimitive = false;
+}
+
+static void SelectUnit(listState_t* st, int unit) {
+  if (st->activeUnit == unit) return;
+  kova_glActiveTextureARB(unit == 0 ? GL_TEXTURE0_ARB : GL_TEXTURE1_ARB);
+  st->activeUnit = unit;
+}
+
+// Enables and binds texture id on the active unit, or disables texturing there.
+static void SetUnitTexture(bool textured, unsigned id) {
+  if (textured) {
     glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, mat.layers[0].textureIndex);
+    glBindTexture(GL_TEXTURE_2D, id);
   } else {
     glDisable(GL_TEXTURE_2D);
   }
-  return textured;
 }
 
-// Unit 1 multiplies in the light map of layer 3. Materials without one leave unit 1 alone.
-static bool SetLightMap(const dmf_material_t& mat, const dmf_polygon_t& poly) {
+// Unit 0 carries the base texture; a triangle without one is drawn untextured.
+static bool SetBaseTexture(listState_t* st, const dmf_material_t& mat, const dmf_polygon_t& poly) {
+  bool hasCoords = LayerUsed(mat, 0) && poly.texcoords[0];
+  bool textured = hasCoords && TextureBindable(mat.layers[0].textureIndex);
+  unsigned id = textured ? mat.layers[0].textureIndex : 0;
+  if (!st->known0 || st->textured0 != textured || (textured && st->bound0 != id)) {
+    EndPrimitive(st);
+    SelectUnit(st, 0);
+    SetUnitTexture(textured, id);
+    st->known0 = true;
+    st->textured0 = textured;
+    st->bound0 = id;
+  }
+  return hasCoords;
+}
+
+// Unit 1 multiplies in the light map of layer 3, replacing what lies below (blend ONE, ZERO).
+// Materials without one leave unit 1 as it is.
+static bool SetLightMap(listState_t* st, const dmf_material_t& mat, const dmf_polygon_t& poly) {
   if (mat.numLayers <= 1 || !LayerUsed(mat, 3) || !poly.texcoords[3]) return false;
-  kova_glActiveTextureARB(GL_TEXTURE1_ARB);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_ONE, GL_ZERO);
-  if (TextureBindable(mat.layers[3].textureIndex)) {
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, mat.layers[3].textureIndex);
-  } else {
-    glDisable(GL_TEXTURE_2D);
+  bool textured = TextureBindable(mat.layers[3].textureIndex);
+  unsigned id = textured ? mat.layers[3].textureIndex : 0;
+  if (!st->known1 || st->textured1 != textured || (textured && st->bound1 != id)) {
+    EndPrimitive(st);
+    SelectUnit(st, 1);
+    if (!st->known1) {
+      glEnable(GL_BLEND);
+      glBlendFunc(GL_ONE, GL_ZERO);
+    }
+    SetUnitTexture(textured, id);
+    st->known1 = true;
+    st->textured1 = textured;
+    st->bound1 = id;
   }
   return true;
 }
 
-static void CompileTriangle(const dmf_object_t& obj, const dmf_polygon_t& poly, const dmf_material_t& mat,
-                            PhysicsShape* tree) {
-  bool textured = SetBaseTexture(mat, poly);
-  bool lightMapped = SetLightMap(mat, poly);
+static void CompileTriangle(listState_t* st, const dmf_object_t& obj, const dmf_polygon_t& poly,
+                            const dmf_material_t& mat, PhysicsShape* tree) {
+  bool textured = SetBaseTexture(st, mat, poly);
+  bool lightMapped = SetLightMap(st, mat, poly);
+  if (!st->inPrimitive) {
+    glBegin(GL_TRIANGLES);
+    st->inPrimitive = true;
+  }
   float face[9];
-  glBegin(GL_TRIANGLES);
   for (int i = 0; i < 3; ++i) {
     unsigned corner = cornerOrder[i];
     if (textured) kova_glMultiTexCoord2fARB(GL_TEXTURE0_ARB, poly.texcoords[0][corner].x, poly.texcoords[0][corner].y);
@@ -86,7 +133,6 @@ static void CompileTriangle(const dmf_object_t& obj, const dmf_polygon_t& poly, 
     face[i * 3 + 2] = v.z;
   }
   physicsTreeAddFace(tree, 3, face, 3 * sizeof(float), 1);
-  glEnd();
 }
 
 int kovaCompileDmfLevel(const dmf_file_t& dmf, int listNb, PhysicsWorld* nWorld, float* worldMin, float* worldMax) {
@@ -96,16 +142,18 @@ int kovaCompileDmfLevel(const dmf_file_t& dmf, int listNb, PhysicsWorld* nWorld,
 
   glNewList(static_cast<GLuint>(listNb), GL_COMPILE);
   glColor3f(1.0f, 1.0f, 1.0f);
+  listState_t state = {false, false, false, 0, false, false, 0, -1};
   for (unsigned o = 0; dmf.objectList && o < dmf.numObjects; ++o) {
     const dmf_object_t& obj = dmf.objectList[o];
     for (unsigned p = 0; obj.polygons && p < obj.numPolygons; ++p) {
       const dmf_polygon_t& poly = obj.polygons[p];
       const dmf_material_t* mat = TriangleMaterial(dmf, obj, poly);
       if (!mat) continue;
-      CompileTriangle(obj, poly, *mat, tree);
+      CompileTriangle(&state, obj, poly, *mat, tree);
       ++triangles;
     }
   }
+  EndPrimitive(&state);
   kova_glActiveTextureARB(GL_TEXTURE1_ARB);
   glDisable(GL_BLEND);
   glDisable(GL_TEXTURE_2D);

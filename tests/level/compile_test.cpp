@@ -129,6 +129,30 @@ TEST_F(LevelCompile, LightMapMultipliesOnUnitOneAndTheListLeavesUnitOneOff) {
   EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
 }
 
+// Texture changes between triangles reach the unit they belong to: the base changes on unit 0
+// after a light-mapped triangle, while unit 1 keeps the light map the list left there.
+TEST_F(LevelCompile, BaseTextureChangesAfterALightMappedTriangleLandOnUnitZero) {
+  ASSERT_TRUE(writeFile("textures/white.tga", solidTga(255, 255, 255)));
+  ASSERT_TRUE(writeFile("textures/yellow.tga", solidTga(0, 255, 255)));
+  ASSERT_TRUE(writeFile("textures/lightmaps/red.tga", solidTga(0, 0, 255)));
+  ASSERT_EQ(read("DeleD Map File;Version 1.0;m;0;0;"
+                 "3;0;white;c;0;1;0,white.jpg,1;1;lit;c;0;4;0,white.jpg,1;;;0,LightMaps\\red.png,3;"
+                 "2;yellow;c;0;1;0,yellow.jpg,1;"
+                 "1;tris;0;0;0;0;0;0;t;9;4;4;0;20;4;0;4;60;0;24;4;0;40;4;0;24;60;0;44;4;0;60;4;0;44;60;0;"
+                 "3;3;0;0;1;2;0;0;1;0;0;1;3;1;3;4;5;0;0;1;0;0;1;0;0;1;0;0;1;3;2;6;7;8;0;0;1;0;0;1;0;"),
+            DMF_NO_ERROR);
+  compile();
+  pixelProjection();
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glCallList(1);
+  EXPECT_EQ(pixelAt(8, 10), (std::vector<unsigned char>{255, 255, 255}));
+  EXPECT_EQ(pixelAt(28, 10), (std::vector<unsigned char>{255, 0, 0}));
+  EXPECT_EQ(pixelAt(48, 10), (std::vector<unsigned char>{255, 0, 0})) << "yellow base under the red light map";
+  std::vector<FeedbackPrimitive> prims = captureFeedback([] { glCallList(1); });
+  EXPECT_EQ(prims.size(), 3u);
+}
+
 // A two-layer material whose second layer is a colour, and one whose layer 0 is empty:
 // both draw, neither binds a light map, and the empty base draws untextured.
 TEST_F(LevelCompile, MaterialsWithoutLightMapOrBaseDrawSafely) {

@@ -188,6 +188,8 @@ struct TokenCase {
 
 TEST_F(DmfReader, TokenizerAndErrorCodes) {
   const std::string big = "2000000000;";
+  std::string materials100;
+  for (int i = 0; i < 100; ++i) materials100 += std::to_string(i) + ";;;;;";
   const std::vector<TokenCase> cases = {
       {"empty file: one empty field without the magic", "", DMF_FORMAT_ERROR},
       {"eight fields, ending in a separator", kHeader + "0;0;0;", DMF_NO_ERROR},
@@ -219,6 +221,8 @@ TEST_F(DmfReader, TokenizerAndErrorCodes) {
        kHeader + "1;0;m;c;0;0;1;o;0;0;0;0;0;0;t;3;0;0;0;1;0;0;0;1;0;1;3;0;0;1;3;0;", DMF_FORMAT_ERROR},
       {"polygon corners inside the vertex list",
        kHeader + "1;0;m;c;0;0;1;o;0;0;0;0;0;0;t;3;0;0;0;1;0;0;0;1;0;1;3;0;0;1;2;0;", DMF_NO_ERROR},
+      {"a hundred objects of ten empty fields each", kHeader + "0;100;" + std::string(1000, ';') + "0;", DMF_NO_ERROR},
+      {"a hundred materials of five empty fields each", kHeader + "100;" + materials100 + "0;0;", DMF_NO_ERROR},
       {"material count far beyond the file", kHeader + big + "0;m;c;0;0;", DMF_TOKEN_ERROR},
       {"object count far beyond the file", kHeader + "0;" + big + "o;0;0;0;0;0;0;t;0;0;", DMF_TOKEN_ERROR},
       {"light count far beyond the file", kHeader + "0;0;" + big + "1;1;0;0;0;", DMF_TOKEN_ERROR},

@@ -1,0 +1,1 @@
+kova_add_bench(dmf_bench dmf_bench.cpp)
