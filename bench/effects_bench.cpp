@@ -10,6 +10,8 @@
 #include <new>
 #include <vector>
 
+#include "app/kovaframe.h"
+#include "app/kovagame.h"
 #include "effects/kovabillboard.h"
 #include "effects/kovaparticledraw.h"
 #include "effects/kovaparticles2.h"
@@ -81,23 +83,6 @@ void setCamera() {
   gluLookAt(0, 30, -150, 0, 15, 0, 0, 1, 0);
 }
 
-// The frame loop's effects pass, as the game runs it after the scene.
-void effectsPass(particleStm* staticList, particleStm* dynList, float elapsed) {
-  glEnable(GL_TEXTURE_2D);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-  glEnable(GL_ALPHA_TEST);
-  glDepthMask(GL_FALSE);
-  glPushMatrix();
-  Prepare_Billboarding();
-  kova_particleDrawStatic(staticList, 0, 0, 0, elapsed);
-  kova_particleDrawDyn(dynList, 0, 0, 0, elapsed);
-  kovaUpdateBillboardList(elapsed);
-  glPopMatrix();
-  glDepthMask(GL_TRUE);
-  glDisable(GL_ALPHA_TEST);
-}
-
 struct Scene {
   bool ready = false;
   particleStm* staticList = nullptr;
@@ -131,6 +116,14 @@ Scene& scene() {
   return s;
 }
 
+// The game's own effects pass, over the bench's streams.
+void effectsPass(const Scene& s, float elapsed) {
+  StaticPStm = s.staticList;
+  FirstDynPStm = s.dynList;
+  glEnable(GL_TEXTURE_2D);  // the frame leaves texturing on before the pass
+  kovaEffectsPass(0, 0, 0, elapsed);
+}
+
 void BM_EffectsPass(benchmark::State& state) {
   Scene& s = scene();
   if (!s.ready) {
@@ -138,11 +131,11 @@ void BM_EffectsPass(benchmark::State& state) {
     return;
   }
   const float elapsed = 1.0f / 60;
-  effectsPass(s.staticList, s.dynList, elapsed);
+  effectsPass(s, elapsed);
   glFinish();
   long before = allocations.load();
   for (auto _ : state) {
-    effectsPass(s.staticList, s.dynList, elapsed);
+    effectsPass(s, elapsed);
     glFinish();
   }
   state.counters["allocs_per_frame"] =
@@ -171,7 +164,7 @@ void frames(benchmark::State& state, bool withEffects) {
   glClearColor(0.1f, 0.1f, 0.2f, 1);
   for (auto _ : state) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (withEffects) effectsPass(s.staticList, s.dynList, 1.0f / 60);
+    if (withEffects) effectsPass(s, 1.0f / 60);
     platformSwapBuffers();
   }
 }

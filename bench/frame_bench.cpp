@@ -54,11 +54,7 @@ int main(int argc, char** argv) {
   fileNextLevel = heavy ? "def/lvl3.xml" : "def/lvl1.xml";
   while (fileNextLevel != "end") {
     const std::string name = fileNextLevel;
-    running = 1;
-    gamemode = 1;
-    enmNum = 0;
-    enemyList = nullptr;
-    gameStat = -1;
+    kovaLevelBegin();
     const auto loadStart = std::chrono::steady_clock::now();
     kovaLevelSetup();
     const double loadMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - loadStart).count();

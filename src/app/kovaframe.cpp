@@ -132,7 +132,7 @@ static void drawLevel() {
   glEnable(GL_TEXTURE_2D);
 }
 
-static void effectsPass(float px, float py, float pz, double elapsed) {
+void kovaEffectsPass(float px, float py, float pz, double elapsed) {
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE);
   glEnable(GL_ALPHA_TEST);
@@ -242,7 +242,7 @@ void kovaFrame() {
   drawLevel();
   kovaPlayerPickupStep(elapsed);
   kovaPlayerDashStep(elapsed);
-  effectsPass(px, py, pz, elapsed);
+  kovaEffectsPass(px, py, pz, elapsed);
   screenPass(elapsed);
   drawHud();
 

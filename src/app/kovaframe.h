@@ -12,6 +12,8 @@ void resize(int width, int height);
 
 // Starts the frame clock afresh (the level setup calls it last).
 void kovaFrameResetClock();
+// The frame's effects pass: particle streams and billboards, additive, around the player.
+void kovaEffectsPass(float px, float py, float pz, double elapsed);
 // Runs one frame of the current level, swap included.
 void kovaFrame();
 

@@ -192,11 +192,7 @@ static void levelChain() {
       exiting = 0;
       return;
     }
-    running = 1;
-    gamemode = 1;
-    enmNum = 0;
-    enemyList = nullptr;
-    gameStat = -1;
+    kovaLevelBegin();
     kovaLevelSetup();
     while (running) kovaFrame();
     kovaLevelTeardown();

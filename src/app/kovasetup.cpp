@@ -177,6 +177,14 @@ static float lowestPoint() {
 // The level's collision tree needs no per-face reaction.
 static void kovaLevelCollisionCallback(PhysicsBody*, PhysicsBody*, const float*, int, int, const int*) {}
 
+void kovaLevelBegin() {
+  running = 1;
+  gamemode = 1;
+  enmNum = 0;
+  enemyList = nullptr;
+  gameStat = -1;
+}
+
 void kovaLevelSetup() {
   kovalog("- kova \tlog : Loading new level !\n");
   VectorLoad(&Veye, 0.0f, 300.0f, -400.0f);

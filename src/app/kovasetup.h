@@ -1,6 +1,9 @@
 // kovasetup.h -- building a level of the chain and taking it down again.
 #pragma once
 
+// The state a level of the chain starts from: running, in play, no enemies yet, and an
+// outcome of "abandoned" until a win or a loss says otherwise.
+void kovaLevelBegin();
 // Loads the level named by fileNextLevel (replacing that name by the level's "levelnext"),
 // with its map, music, resources, enemies, particle streams, models and bodies, showing
 // progress lines. Missing level data ends the process, as a level cannot be played without it.

@@ -86,11 +86,7 @@ void Playtest::loadLevel(const std::vector<TestEnemy>& enemies) {
   ASSERT_TRUE(level.save_file("def/test.xml", "", pugi::format_raw));
 
   fileNextLevel = "def/test.xml";
-  running = 1;
-  gamemode = 1;
-  enmNum = 0;
-  enemyList = nullptr;
-  gameStat = -1;
+  kovaLevelBegin();
   kovaLevelSetup();
   frameTime_ = -1.0;
 }

@@ -29,11 +29,7 @@ long residentKb() {
 void playChainOnce() {
   fileNextLevel = "def/lvl1.xml";
   while (fileNextLevel != "end") {
-    running = 1;
-    gamemode = 1;
-    enmNum = 0;
-    enemyList = nullptr;
-    gameStat = -1;
+    kovaLevelBegin();
     kovaLevelSetup();
     for (int i = 0; i < 30 && running; ++i) kovaFrame();
     kovaLevelTeardown();

@@ -14,19 +14,6 @@ using testing::internal::GetCapturedStdout;
 
 namespace {
 
-class LogTail {
- public:
-  std::string take() {
-    std::string all = readFile("kova.log");
-    std::string tail = all.size() >= seen_ ? all.substr(seen_) : all;
-    seen_ = all.size();
-    return tail;
-  }
-
- private:
-  size_t seen_ = 0;
-};
-
 std::string particle(int nbpart, const std::string& color, const std::string& extra = "") {
   return "<particle><nbpart>" + std::to_string(nbpart) + "</nbpart><color>" + color + "</color>" + extra +
          "</particle>\n";

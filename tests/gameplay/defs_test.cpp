@@ -16,19 +16,6 @@ using testing::internal::GetCapturedStdout;
 namespace {
 
 // What the log gained since the last call.
-class LogTail {
- public:
-  std::string take() {
-    std::string all = readFile("kova.log");
-    std::string tail = all.size() >= seen_ ? all.substr(seen_) : all;
-    seen_ = all.size();
-    return tail;
-  }
-
- private:
-  size_t seen_ = 0;
-};
-
 class Definitions : public ::testing::Test {
  protected:
   TempDir dir;

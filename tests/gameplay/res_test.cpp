@@ -17,19 +17,6 @@ using testing::internal::GetCapturedStdout;
 
 namespace {
 
-class LogTail {
- public:
-  std::string take() {
-    std::string all = readFile("kova.log");
-    std::string tail = all.size() >= seen_ ? all.substr(seen_) : all;
-    seen_ = all.size();
-    return tail;
-  }
-
- private:
-  size_t seen_ = 0;
-};
-
 // A short 8-bit mono PCM wave.
 std::string makeWav(int samples) {
   auto u32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };

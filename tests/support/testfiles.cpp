@@ -49,3 +49,10 @@ std::string realDataDir() { return existingDir(KOVA_REALDATA_DIR); }
 std::string campaignDataDir() { return existingDir(KOVA_DATA_DIR); }
 std::string gamePath() { return KOVA_GAME_PATH; }
 std::string sourceDir() { return KOVA_SOURCE_DIR; }
+
+std::string LogTail::take() {
+  std::string all = readFile("kova.log");
+  std::string tail = all.size() >= seen_ ? all.substr(seen_) : all;
+  seen_ = all.size();
+  return tail;
+}

@@ -29,3 +29,12 @@ std::string campaignDataDir();
 // The game's program and the project's source folder.
 std::string gamePath();
 std::string sourceDir();
+
+// What the game logged since the last take (the whole of kova.log at the first).
+class LogTail {
+ public:
+  std::string take();
+
+ private:
+  size_t seen_ = 0;
+};
