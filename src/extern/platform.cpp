@@ -116,7 +116,14 @@ int askOnTerminal(const char* text, const char* caption) {
 
 }  // namespace
 
-int platformInit() { return glfwInit() == GLFW_TRUE ? 1 : 0; }
+static void onGlfwError(int code, const char* description) {
+  std::fprintf(stderr, "GLFW error %d: %s\n", code, description);
+}
+
+int platformInit() {
+  glfwSetErrorCallback(onGlfwError);
+  return glfwInit() == GLFW_TRUE ? 1 : 0;
+}
 
 void platformTerminate() {
   glfwTerminate();

@@ -26,7 +26,7 @@ fail() {
 
 # start_x WIDTHxHEIGHT: a private X server on a free display.
 start_x() {
-  Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp >"$WORK/xvfb.log" 2>&1 3>"$WORK/display" &
+  Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp -noreset >"$WORK/xvfb.log" 2>&1 3>"$WORK/display" &
   XVFB_PID=$!
   for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.05; done
   [ -s "$WORK/display" ] || fail "Xvfb did not start"
