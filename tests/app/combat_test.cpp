@@ -1,5 +1,7 @@
 // Fighting through a level frame by frame: shots that wound and kill, the kill's rewards,
 // picking up the bonus it drops, and the win that ends the chain.
+#include <GL/gl.h>
+#include <GL/glu.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +13,7 @@
 #include "effects/kovaparticles2.h"
 #include "extern/physics.h"
 #include "extern/platform.h"
+#include "gameplay/kovabullet.h"
 #include "gameplay/kovaplayer.h"
 #include "playfixture.h"
 
@@ -158,6 +161,52 @@ TEST_F(Combat, KillingEveryCountedEnemyWinsTheLastLevelOfTheChain) {
   frames(15);
   EXPECT_EQ(running, 0);
   EXPECT_EQ(gameStat, 1);
+}
+
+// The colour the last frame left at a world point, read back from the frame it drew.
+struct Rgb {
+  int r, g, b;
+};
+Rgb pixelAt(float x, float y, float z) {
+  GLdouble modelview[16], projection[16];
+  const GLint viewport[4] = {0, 0, width, height};
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadIdentity();
+  gluPerspective(60.0, static_cast<double>(width) / height, 1.0, 1024.0);
+  glGetDoublev(GL_PROJECTION_MATRIX, projection);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+  gluLookAt(Veye.v[X], Veye.v[Y], Veye.v[Z], MtxPlayer.m[12], MtxPlayer.m[13], MtxPlayer.m[14], 0, 1, 0);
+  glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
+  glPopMatrix();
+  GLdouble wx, wy, wz;
+  gluProject(x, y, z, modelview, projection, viewport, &wx, &wy, &wz);
+  unsigned char rgb[3];
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadBuffer(GL_BACK);
+  glReadPixels(static_cast<int>(wx), static_cast<int>(wy), 1, 1, GL_RGB, GL_UNSIGNED_BYTE, rgb);
+  return {rgb[0], rgb[1], rgb[2]};
+}
+
+TEST_F(Combat, ShotsShowBlueWhateverTextureThePlayerModelLeftBound) {
+  loadLevel({target(400.0f)});
+  frames(250);  // past the opening fade
+  rot_y = 90.0;
+  level = 0.2f;  // the camera close behind, so a shot covers several pixels
+  frames(2);
+  platformScriptMouseButton(KOVA_MOUSE_BUTTON_LEFT, KOVA_PRESS);
+  frames(2);
+  platformScriptMouseButton(KOVA_MOUSE_BUTTON_LEFT, KOVA_RELEASE);
+  frames(1);
+  const BULLET& shot = bulletSlot[0];
+  ASSERT_GT(shot.bulLife, 0.0f) << "no shot in flight";
+  const Rgb c = pixelAt(shot.bulPosX, shot.bulPosY + 6, shot.bulPosZ);
+  level = 1.5f;
+  EXPECT_GE(c.b, 250) << c.r << " " << c.g << " " << c.b;
+  EXPECT_GE(c.b - std::max(c.r, c.g), 150) << c.r << " " << c.g << " " << c.b;
 }
 
 }  // namespace
