@@ -14,6 +14,7 @@
 #include "extern/physics.h"
 #include "extern/platform.h"
 #include "gameplay/kovabullet.h"
+#include "gameplay/kovaenemy.h"
 #include "gameplay/kovaplayer.h"
 #include "playfixture.h"
 
@@ -100,6 +101,10 @@ TEST_F(Combat, SixHitsKillAnEnemyOfLife10ForScoreABurstAndABonusThePlayerWalksIn
   EXPECT_NEAR(burst->x, ex, 0.1f);
   EXPECT_NEAR(burst->y, ey, 0.1f);
   EXPECT_NEAR(burst->z, ez, 0.1f);
+  for (int i = 0; i < burst->nbpart; ++i) {
+    const particles& p = burst->partList[i];
+    ASSERT_LT(kovaGetDistance3D(p.x, p.y, p.z, ex, ey, ez), 5.0f) << "particle " << i << " bursts elsewhere";
+  }
   const int slot = bonusNear(ex, ey, ez, 0.1f);
   ASSERT_GE(slot, 0) << "no bonus where the enemy died";
   const int kind = bonusSlotList[slot].bonType;
