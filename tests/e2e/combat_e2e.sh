@@ -43,10 +43,7 @@ enter_level() {
   X0=$(xwininfo -id "$win" | awk '/Absolute upper-left X/{print $4}')
   Y0=$(xwininfo -id "$win" | awk '/Absolute upper-left Y/{print $4}')
   sleep 1
-  # The title polls Space once a frame: a tap could fall between two polls.
-  hold "$win" space
-  sleep 0.3
-  release "$win" space
+  tap "$win" space
   for _ in $(seq 200); do
     [ "$(grep -c 'Adding Enemy to Newton' "$WORK/run/kova.log" 2>/dev/null)" -ge "$1" ] && break
     sleep 0.1
@@ -88,17 +85,36 @@ fight_target() {
   [ "$after" -ge $((before + 10)) ] || fail "no bonus where the target died ($before before, $after after)"
 }
 
+# wait_for SHOT SECONDS TEST...: screenshots until TEST holds for the latest one.
+wait_for() {
+  local name=$1 seconds=$2
+  shift 2
+  for _ in $(seq $((seconds * 4))); do
+    shot "$name"
+    "$@" && return 0
+    sleep 0.25
+  done
+  return 1
+}
+# An end screen: white lines in the lower half of a black window.
+end_screen_shown() { [ "$(bright "$1" 800x200+$X0+$((Y0 + 350)))" -ge 50 ] && [ "$(mean "$1" 800x300+$X0+$Y0)" -le 5 ]; }
+title_shown() { [ "$(mean "$1" 800x360+$X0+$((Y0 + 120)))" -ge 20 ]; }
+# tap WINDOW KEY: held long enough for a screen that polls the key once a frame.
+tap() {
+  hold "$1" "$2"
+  sleep 0.2
+  release "$1" "$2"
+}
+
 case "$case_name" in
   fight)
     prepare_arena "${TARGET}"$'\n'"${BYSTANDER}" def/lvl2.xml
     enter_level 2
     fight_target bonus
     press "$win" Escape
-    sleep 1.5
-    shot menu
-    [ "$(bright menu 800x200+$X0+$((Y0 + 350)))" -ge 50 ] || fail "no Back to menu line"
-    press "$win" Escape
-    sleep 1
+    wait_for menu 10 end_screen_shown menu || fail "no Back to menu screen after Esc"
+    tap "$win" Escape
+    wait_for title 10 title_shown title || fail "Esc on Back to menu did not lead to the title"
     press "$win" Escape
     wait_exit 10
     [ "$EXIT_STATUS" = 0 ] || fail "exit status $EXIT_STATUS after Esc on the title"
@@ -109,15 +125,12 @@ case "$case_name" in
     enter_level 1
     fight_target
     wait_stdout "dead win" 5 || fail "the last kill did not win the level"
-    sleep 1.5  # the closing fade
-    shot congratulations
-    [ "$(bright congratulations 800x200+$X0+$((Y0 + 350)))" -ge 50 ] || fail "no congratulations lines"
-    [ "$(mean congratulations 800x300+$X0+$Y0)" -le 5 ] || fail "the level still shows behind the end screen"
+    wait_for congratulations 10 end_screen_shown congratulations || fail "no congratulations screen"
     # The lines fit the window: nothing is drawn at its left and right edges.
-    edges=$(( $(bright congratulations 6x200+$X0+$((Y0 + 350))) + $(bright congratulations 6x200+$((X0 + 794))+$((Y0 + 350))) ))
+    edges=$(($(bright congratulations 6x200+$X0+$((Y0 + 350))) + $(bright congratulations 6x200+$((X0 + 794))+$((Y0 + 350)))))
     [ "$edges" = 0 ] || fail "the congratulations lines run off the window ($edges pixels at its edges)"
-    press "$win" space
-    sleep 1
+    tap "$win" space
+    wait_for title 10 title_shown title || fail "Space on the congratulations did not lead to the title"
     press "$win" Escape
     wait_exit 10
     [ "$EXIT_STATUS" = 0 ] || fail "exit status $EXIT_STATUS after Esc on the title"
