@@ -4,7 +4,9 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "app/kovaframe.h"
 #include "app/kovagame.h"
@@ -145,13 +147,20 @@ static void titleScreen() {
 
 static bool keyDown(int key) { return platformGetKey(key) == KOVA_PRESS; }
 
+// The end screens' text size, smaller for a line that would otherwise run off both edges
+// (the congratulations line is wider than an 800-pixel window at 20).
+static float fittingSize(const char* text) {
+  const int widest = width / static_cast<int>(std::max<size_t>(std::strlen(text), 1));
+  return static_cast<float>(std::min(20, widest));
+}
+
 // One end screen: its lines until a leaving key is down or the window closes.
 static void endScreen(const char* text, const char* second, bool escapeLeaves) {
   while (!keyDown(KOVA_KEY_SPACE) && !(escapeLeaves && keyDown(KOVA_KEY_ESCAPE)) && platformWindowIsOpen()) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glViewport(0, 0, width, height);
-    kovaGlPrintCenter(static_cast<float>(width), (height - 36) / 4, text, 1, 20.0f);
-    if (second) kovaGlPrintCenter(static_cast<float>(width), (height - 36) / 4 - 30, second, 1, 20.0f);
+    kovaGlPrintCenter(static_cast<float>(width), (height - 36) / 4, text, 1, fittingSize(text));
+    if (second) kovaGlPrintCenter(static_cast<float>(width), (height - 36) / 4 - 30, second, 1, fittingSize(second));
     platformSwapBuffers();
   }
 }

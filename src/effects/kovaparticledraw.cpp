@@ -61,8 +61,19 @@ int kova_particleDrawStatic(particleStm* PStm, float, float, float, float time) 
   return 0;
 }
 
+// A dynamic stream is placed by its creator only after its particles were made: their first
+// life starts where the stream stands when it is first drawn, not where its preset stood.
+static void placeFirstLife(particleStm* s) {
+  for (int i = 0; i < s->nbpart; ++i) {
+    s->partList[i].x = s->x;
+    s->partList[i].y = s->y;
+    s->partList[i].z = s->z;
+  }
+}
+
 int kova_particleDrawDyn(particleStm* PStm, float, float, float, float time) {
   for (particleStm* s = PStm; s; s = s->partSysNext) {
+    if (s->accum == 0) placeFirstLife(s);
     s->accum += time;
     drawStream(s, time);
   }

@@ -87,10 +87,14 @@ static void flyBullet(BULLET* b, double elapsed, int impactTex) {
 void kovaUpdateBulletList(double elapsed) {
   char impact[] = "impact.tga";
   const int impactTex = kovaTexManGetTextureId(impact);
+  // The boxes are plain blue: whatever texture the last model drew with must not tint them.
+  const GLboolean textured = glIsEnabled(GL_TEXTURE_2D);
+  glDisable(GL_TEXTURE_2D);
   glEnable(GL_BLEND);
   for (int i = 0; i < BULLETMAXNUM; ++i)
     if (bulletSlot[i].bulLife > 0) flyBullet(&bulletSlot[i], elapsed, impactTex);
   glDisable(GL_BLEND);
+  if (textured) glEnable(GL_TEXTURE_2D);
 }
 
 int kovaCheckBulletCollision(float radius, float x, float y, float z) {
