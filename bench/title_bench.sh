@@ -10,7 +10,8 @@ seconds=${BENCH_SECONDS:-5}
 
 start_x 800x600
 prepare_run_dir
-start_game
+# Unbuffered, so the first title frame's trace is seen when it is printed.
+start_game stdbuf -o0
 box=$(find_window "Start FullScreen?") || fail "no start question"
 xdotool mousemove --window "$box" 10 10
 answered=$(date +%s.%N)
