@@ -196,3 +196,43 @@ TEST_F(Playtest, MissingLevelDataEndsTheProcessWithItsLogLine) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Playtest, VolumeKeysStepByThreeWithinTheirRange) {
+  loadLevel(kLoneEnemy);
+  struct Case {
+    int key;
+    int* volume;
+    int before, after;
+  } cases[] = {
+      {KOVA_KEY_F3, &volumeSfx, 200, 203}, {KOVA_KEY_F3, &volumeSfx, 254, 255},
+      {KOVA_KEY_F2, &volumeSfx, 1, 0},     {KOVA_KEY_F5, &volumeMusic, 150, 153},
+      {KOVA_KEY_F4, &volumeMusic, 2, 0},   {KOVA_KEY_F5, &volumeMusic, 255, 255},
+  };
+  for (const Case& c : cases) {
+    *c.volume = c.before;
+    platformScriptKey(c.key, KOVA_PRESS);
+    frames(1);
+    platformScriptKey(c.key, KOVA_RELEASE);
+    EXPECT_EQ(*c.volume, c.after) << "key " << c.key << " from " << c.before;
+  }
+}
+
+TEST_F(Playtest, MouseTurnsTheHeadingAndTheWheelMovesTheCamera) {
+  loadLevel(kLoneEnemy);
+  settle();
+  rot_y = 90.0;
+  platformScriptMouseMove(static_cast<int>(xpos) + 10, static_cast<int>(ypos));
+  frames(1);
+  EXPECT_NEAR(rot_y, 87.0, 1e-9);
+  EXPECT_EQ(xpos, screen_width / 2);
+  const float before = level;
+  platformScriptMouseWheel(1);
+  frames(2);
+  EXPECT_NEAR(level, before - 0.1f, 1e-6);
+  // One wheel step brings the eye 10 units closer and 10 lower.
+  EXPECT_NEAR(Veye.v[Y] - py(), 100.0f * level, 1e-3);
+}
+
+}  // namespace
