@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,20 @@ TEST_F(TextureSlots, FreeSlotSearchFullTableReservationAndFreeList) {
   EXPECT_EQ(kovaTexManGetFreeId(), 0);
 }
 
+// ImageMagick's decoder is the independent witness: its rows, bottom first, must be the
+// texture's rows, whatever the file's origin, compression or image ID. (It keeps a file's
+// origin as a note, so -auto-orient applies it first.)
+std::vector<unsigned char> decodeBottomUp(const std::string& path, size_t bytes) {
+  std::string command = "convert '" + path + "' -auto-orient -flip -depth 8 rgb:-";
+  std::vector<unsigned char> rgb(bytes);
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return {};
+  size_t got = std::fread(rgb.data(), 1, bytes, pipe);
+  pclose(pipe);
+  if (got != bytes) return {};
+  return rgb;
+}
+
 TEST_F(TextureSlots, RealEditorTgaFilesLoadTheRightWayUp) {
   std::string real = realDataDir();
   if (real.empty()) GTEST_SKIP() << "no real data";
@@ -115,10 +130,15 @@ TEST_F(TextureSlots, RealEditorTgaFilesLoadTheRightWayUp) {
                          "h3d_gob_h.tga", "h3d_guard1_face.tga", "pol_rock.tga"};
   int slot = 0;
   for (const char* file : files) {
-    EXPECT_EQ(kovaTexManLoad(file, slot, 1, GL_REPEAT), 1) << file;
-    int width = 0;
-    levelZero(slot, &width);
-    EXPECT_GT(width, 0) << file;
+    ASSERT_EQ(kovaTexManLoad(file, slot, 1, GL_REPEAT), 1) << file;
+    int width = 0, height = 0;
+    std::vector<unsigned char> texture = levelZero(slot, &width);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+    std::vector<unsigned char> expected = decodeBottomUp(real + "/tga/" + file, texture.size());
+    ASSERT_EQ(expected.size(), texture.size()) << file << " did not decode to " << width << "x" << height;
+    size_t differing = 0;
+    for (size_t i = 0; i < texture.size(); ++i) differing += texture[i] != expected[i];
+    EXPECT_EQ(differing, 0u) << file;
     ++slot;
   }
 }
