@@ -156,9 +156,9 @@ std::string ms3dBytes(const Mesh& m, const std::string& texture, const float dif
   mdPutU8(out, 0);  // material 0
   mdPutU16(out, 1);
   mdPutText(out, "skin", 32);
-  const float ambient[4] = {0.6f, 0.6f, 0.6f, 1}, spec[4] = {0, 0, 0, 1}, emissive[4] = {0, 0, 0, 1};
+  const float ambient[4] = {0.6f, 0.6f, 0.6f, 1}, specular[4] = {0, 0, 0, 1}, emissive[4] = {0, 0, 0, 1};
   const float diff[4] = {diffuse[0], diffuse[1], diffuse[2], 1};
-  for (const float* c : {ambient, diff, spec, emissive})
+  for (const float* c : {ambient, diff, specular, emissive})
     for (int k = 0; k < 4; k++) mdPutF32(out, c[k]);
   mdPutF32(out, 0);  // shininess
   mdPutF32(out, 1);  // transparency
