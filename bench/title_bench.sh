@@ -26,5 +26,5 @@ after=$(tr '\r' '\n' <"$WORK/stdout" | grep -c .)
 press "$win" Escape
 wait_exit 10
 # The title sleeps 300 ms before its first frame, by design.
-echo "start question answered -> first title frame: $(echo "($first - $answered) * 1000" | bc -l | cut -d. -f1) ms (includes the 300 ms pause)"
+echo "start question answered -> first title frame: $(awk -v a="$answered" -v b="$first" 'BEGIN { printf "%d", (b - a) * 1000 }') ms (includes the 300 ms pause)"
 echo "title frames per second at 800x600: $(( (after - before) / seconds ))"
