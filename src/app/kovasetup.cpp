@@ -11,6 +11,7 @@
 #include "app/kovaframe.h"
 #include "app/kovagame.h"
 #include "app/kovaplayerctl.h"
+#include "core/kovafile.h"
 #include "core/kovalog.h"
 #include "core/kovatexman.h"
 #include "effects/kovaoverlay.h"
@@ -223,8 +224,12 @@ void kovaLevelSetup() {
   readLevelDefinition();
 
   kovaSetResDir("./textures/");
-  if (ReadDMF(&dmf, fileDMF.c_str(), ProgressCallback, TextureLoadCallback) != 0)
+  const unsigned dmfResult = ReadDMF(&dmf, fileDMF.c_str(), ProgressCallback, TextureLoadCallback);
+  if (dmfResult != DMF_NO_ERROR) {
+    // A refused file has been named already; a map that does not read is named here.
+    if (dmfResult != DMF_FILE_ERROR) kovaReportBadFile(fileDMF.c_str(), DMFErrorText(dmfResult));
     fatal("- kova \terror : DMF loading failed !\n");
+  }
   kovalog("- kova \tlog : DMF loading Success !\n");
   TriangulateDMF(&dmf);
   ScaleDMF(&dmf, 0.2f, 0.2f, 0.2f, 1.0f, dmf.version >= DMF_VERSION_1_1 ? -1.0f : 1.0f);

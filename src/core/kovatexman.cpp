@@ -8,15 +8,11 @@
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
+#include <string>
 #include <vector>
 
 #include "core/kovafile.h"
-
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_NO_HDR
-#define STBI_NO_LINEAR
-#define STBI_FAILURE_USERMSG
-#include <stb/stb_image.h>
+#include "core/kovapicture.h"
 
 TEXTURE textureSlot[MAX_TEX_SLOTS];
 char kovaResDir[KOVA_NAME_SIZE];
@@ -86,15 +82,17 @@ int kovaTexManLoad(const char* filename, int tex_id, int mipmap, int flag) {
   char lookup[KOVA_NAME_SIZE];
   if (!kovaTexManLookupName(filename, lookup)) return 0;
 
-  FILE* file = kovaOpenFile(path, "rb");
-  if (!file) return 0;
-  stbi_set_flip_vertically_on_load(1);
+  std::vector<unsigned char> bytes;
+  if (kovaReadDataFile(path, KovaFileKind::Picture, &bytes) != KOVA_READ_OK) return 0;
   int width = 0, height = 0, channels = 0;
-  unsigned char* pixels = stbi_load_from_file(file, &width, &height, &channels, 0);
-  std::fclose(file);
-  if (!pixels) return 0;
+  std::string why;
+  unsigned char* pixels = kovaPictureDecode(bytes.data(), bytes.size(), &width, &height, &channels, &why);
+  if (!pixels) {
+    kovaReportBadFile(path, why);
+    return 0;
+  }
   upload(pixels, width, height, channels, mipmap);
-  stbi_image_free(pixels);
+  kovaPictureFree(pixels);
 
   TEXTURE& slot = textureSlot[tex_id];
   slot.texLoaded = 1;

@@ -112,15 +112,18 @@ static void readStream(const pugi::xml_node& element, particleStm* stream, bool 
 static particleStm* loadStreams(const char* filename, bool presets) {
   std::string name = filename ? filename : "";
   pugi::xml_document doc;
-  if (!kovaXmlParseFile(filename, doc)) {
+  const KovaXmlParse parsed = kovaXmlParseFile(filename, doc);
+  if (parsed == KOVA_XML_UNREAD) {
     kovalog("! kova \tlog : Xml Definition parsing Error !\n");
     return nullptr;
   }
   if (presets) {
-    kovalogf("- kova \tlog : Xml Definition parsing Success ! [ loading particle presets in %s ]!\n", name.c_str());
+    if (parsed == KOVA_XML_PARSED)
+      kovalogf("- kova \tlog : Xml Definition parsing Success ! [ loading particle presets in %s ]!\n", name.c_str());
     kovalog("- kova \tlog : Creating Preset PStm List!\n");
   } else {
-    kovalogf("- kova \tlog : Xml Definition parsing Success ! [ loading PStm in %s ]!\n", name.c_str());
+    if (parsed == KOVA_XML_PARSED)
+      kovalogf("- kova \tlog : Xml Definition parsing Success ! [ loading PStm in %s ]!\n", name.c_str());
     kovalog("- kova \tlog : Creating Static PStm List!\n");
   }
   particleStm* first = nullptr;

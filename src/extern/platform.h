@@ -37,13 +37,14 @@ typedef void (*PlatformMouseWheelFun)(int movement);
 typedef void (*PlatformMouseButtonFun)(int button, int action);
 
 // --- Window and context ---
-int platformInit();  // 1 on success
+// 1 on success. From here on SIGINT and SIGTERM close the window, as the user would.
+int platformInit();
 void platformTerminate();
 // Opens the window with an 8-bit RGBA colour buffer, a 16-bit depth buffer and no
 // stencil: full screen on the primary monitor, or a window titled "Kova".
 // A hidden window serves tests that only need a GL context. 1 on success.
 int platformOpenWindow(int width, int height, int fullscreen, int hidden = 0);
-int platformWindowIsOpen();  // 0 once the user closed the window
+int platformWindowIsOpen();  // 0 once the user closed the window or a stop signal came
 void platformGetWindowSize(int* width, int* height);
 void platformSwapInterval(int interval);
 void platformSwapBuffers();  // also delivers the input callbacks

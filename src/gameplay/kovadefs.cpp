@@ -22,11 +22,13 @@ static std::string lvlNodeText[KOVA_LVL_NODES];
 const char* kovaLoadLvlXmlCfg(const char* filename, int node) {
   std::string name = filename ? filename : "";
   pugi::xml_document doc;
-  if (!kovaXmlParseFile(filename, doc)) {
+  const KovaXmlParse parsed = kovaXmlParseFile(filename, doc);
+  if (parsed == KOVA_XML_UNREAD) {
     kovalogf("! kova \tlog : Xml Definition parsing Error ! [ loading lvl in %s ]!\n", name.c_str());
     return nullptr;
   }
-  kovalogf("- kova \tlog : Xml Definition parsing Success ! [ loading lvl in %s ]!\n", name.c_str());
+  if (parsed == KOVA_XML_PARSED)
+    kovalogf("- kova \tlog : Xml Definition parsing Success ! [ loading lvl in %s ]!\n", name.c_str());
   if (node < 0 || node >= KOVA_LVL_NODES) return nullptr;
   pugi::xml_node element = doc.document_element().child(lvlNodeNames[node]);
   if (!element) return nullptr;
@@ -65,11 +67,13 @@ static void loadBonus(const pugi::xml_node& bonus) {
 int kovaLoadBonusPresetXmlCfg(const char* filename) {
   std::string name = filename ? filename : "";
   pugi::xml_document doc;
-  if (!kovaXmlParseFile(filename, doc)) {
+  const KovaXmlParse parsed = kovaXmlParseFile(filename, doc);
+  if (parsed == KOVA_XML_UNREAD) {
     kovalogf("! kova \tlog : Xml Definition parsing Error ! [ loading bonus preset in %s ]!\n", name.c_str());
     return 0;
   }
-  kovalogf("- kova \tlog : Xml Definition parsing Success ! [ loading bonus preset in %s ]!\n", name.c_str());
+  if (parsed == KOVA_XML_PARSED)
+    kovalogf("- kova \tlog : Xml Definition parsing Success ! [ loading bonus preset in %s ]!\n", name.c_str());
   pugi::xml_node root = doc.document_element();
   for (pugi::xml_node bonus = root.child("bonus"); bonus; bonus = bonus.next_sibling("bonus")) loadBonus(bonus);
   return 0;
@@ -100,11 +104,13 @@ ENEMY* kovaLoadEnmXmlCfg(const char* filename) {
   ENEMY* last = nullptr;
   std::string name = filename ? filename : "";
   pugi::xml_document doc;
-  if (!kovaXmlParseFile(filename, doc)) {
+  const KovaXmlParse parsed = kovaXmlParseFile(filename, doc);
+  if (parsed == KOVA_XML_UNREAD) {
     kovalogf("! kova \tlog : Xml Definition parsing Error ! [ loading entities in %s ]!\n", name.c_str());
     return nullptr;
   }
-  kovalogf("- kova \tlog : Xml Definition parsing Success ! [ loading entities in %s ]!\n", name.c_str());
+  if (parsed == KOVA_XML_PARSED)
+    kovalogf("- kova \tlog : Xml Definition parsing Success ! [ loading entities in %s ]!\n", name.c_str());
   kovalog("- kova \tlog : Creating Enemy List!\n");
   int count = 0, skipped = 0;
   pugi::xml_node root = doc.document_element();

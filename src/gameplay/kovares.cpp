@@ -38,11 +38,13 @@ static void loadSound(const pugi::xml_node& element) {
 int kovaLoadResXmlCfg(const char* filename) {
   std::string fileName = filename ? filename : "";
   pugi::xml_document doc;
-  if (!kovaXmlParseFile(filename, doc)) {
+  const KovaXmlParse parsed = kovaXmlParseFile(filename, doc);
+  if (parsed == KOVA_XML_UNREAD) {
     kovalogf("! kova \tlog : Xml Definition parsing Error ! [ loading res in %s ]!\n", fileName.c_str());
     return 0;
   }
-  kovalogf("- kova \tlog : Xml Definition parsing Success ! [ loading res in %s ]!\n", fileName.c_str());
+  if (parsed == KOVA_XML_PARSED)
+    kovalogf("- kova \tlog : Xml Definition parsing Success ! [ loading res in %s ]!\n", fileName.c_str());
   pugi::xml_node root = doc.document_element();
   // Every texture before any sound, whatever the document's order.
   for (pugi::xml_node e = root.child("texture"); e; e = e.next_sibling("texture")) loadTexture(e);

@@ -7,20 +7,21 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "core/kovafile.h"
+#include "core/kovalog.h"
 #include "core/kovatexman.h"
 
-bool kovaXmlParseFile(const char* filename, pugi::xml_document& doc) {
-  FILE* file = filename ? kovaOpenFile(filename, "r") : nullptr;
-  if (!file) return false;
-  std::string bytes;
-  char chunk[4096];
-  size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.append(chunk, got);
-  std::fclose(file);
-  doc.load_buffer(bytes.data(), bytes.size());
-  return true;
+KovaXmlParse kovaXmlParseFile(const char* filename, pugi::xml_document& doc) {
+  std::vector<unsigned char> bytes;
+  if (!filename || kovaReadDataFile(filename, KovaFileKind::Definition, &bytes) != KOVA_READ_OK)
+    return KOVA_XML_UNREAD;
+  pugi::xml_parse_result result = doc.load_buffer(bytes.data(), bytes.size());
+  if (result) return KOVA_XML_PARSED;
+  kovalogf("! kova \tlog : Xml Definition parsing Error ! [ %s: %s at byte %lld ]!\n", filename,
+           result.description(), static_cast<long long>(result.offset));
+  return KOVA_XML_FAULTY;
 }
 
 const char* kovaXmlText(const pugi::xml_node& parent, const char* name) {

@@ -5,9 +5,15 @@
 #include <pugixml.hpp>
 #include <string>
 
-// Opens filename (text mode) and parses all of it into doc. False when the file did not
-// open; a file that opened is always a success, whatever the parser made of it.
-bool kovaXmlParseFile(const char* filename, pugi::xml_document& doc);
+enum KovaXmlParse {
+  KOVA_XML_UNREAD = 0,  // missing, or refused by kovaReadDataFile
+  KOVA_XML_PARSED,      // the whole file parsed
+  KOVA_XML_FAULTY,      // doc holds what came before the parser's fault, which has been logged
+};
+
+// Reads filename as a definition file and parses all of it into doc. A fault is logged with
+// the parser's description and byte offset; the readers still use the elements before it.
+KovaXmlParse kovaXmlParseFile(const char* filename, pugi::xml_document& doc);
 
 // The root element's text of child name, exactly as delivered; "" when there is none.
 const char* kovaXmlText(const pugi::xml_node& parent, const char* name);

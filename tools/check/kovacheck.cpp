@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,10 +13,10 @@
 #include <vector>
 
 #include <pugixml.hpp>
-#include <stb/stb_image.h>
 
 #include "core/kovafile.h"
 #include "core/kovalog.h"
+#include "core/kovapicture.h"
 #include "core/kovasound.h"
 #include "core/kovatexman.h"
 #include "effects/kovaparticles2.h"
@@ -52,21 +53,33 @@ void restoreStdout() {
 
 bool exists(const std::string& path) { return !kovaResolvePath(path.c_str()).empty(); }
 
-// Decodes a picture with the same decoder the texture slots use; false with the reason.
+// Reads a campaign file as the game does; false with the reason ("missing" or the refusal).
+bool readFile(const std::string& path, KovaFileKind kind, std::vector<unsigned char>* bytes, std::string* why) {
+  KovaReadResult read = kovaReadDataFile(path.c_str(), kind, bytes, why);
+  if (read == KOVA_READ_MISSING) *why = "missing";
+  return read == KOVA_READ_OK;
+}
+
+// A file that exists but that the game refuses to read: listed with the reason, and false.
+bool readable(const std::string& path, KovaFileKind kind, const std::string& consequence) {
+  std::vector<unsigned char> bytes;
+  std::string why;
+  if (readFile(path, kind, &bytes, &why) || why == "missing") return true;
+  problem(path, "refused: it " + why + consequence);
+  return false;
+}
+
+// Decodes a picture with the same checks and decoder the texture slots use; false with the reason.
 bool decodes(const std::string& path, std::string* why) {
-  FILE* file = kovaOpenFile(path.c_str(), "rb");
-  if (!file) {
-    *why = "missing";
+  std::vector<unsigned char> bytes;
+  if (!readFile(path, KovaFileKind::Picture, &bytes, why)) {
+    if (*why != "missing") *why = "refused: it " + *why;
     return false;
   }
   int w, h, c;
-  unsigned char* pixels = stbi_load_from_file(file, &w, &h, &c, 0);
-  fclose(file);
-  if (!pixels) {
-    *why = std::string("does not decode as a picture (") + stbi_failure_reason() + ")";
-    return false;
-  }
-  stbi_image_free(pixels);
+  unsigned char* pixels = kovaPictureDecode(bytes.data(), bytes.size(), &w, &h, &c, why);
+  if (!pixels) return false;
+  kovaPictureFree(pixels);
   return true;
 }
 
@@ -113,12 +126,12 @@ bool parse(const std::string& file, pugi::xml_document& doc) {
     problem(file, "missing");
     return false;
   }
-  FILE* f = kovaOpenFile(file.c_str(), "r");
-  std::string bytes;
-  char chunk[4096];
-  size_t got;
-  while ((got = fread(chunk, 1, sizeof chunk, f)) > 0) bytes.append(chunk, got);
-  fclose(f);
+  std::vector<unsigned char> bytes;
+  std::string why;
+  if (!readFile(file, KovaFileKind::Definition, &bytes, &why)) {
+    problem(file, "refused: it " + why + "; the game reads it as missing");
+    return false;
+  }
   pugi::xml_parse_result result = doc.load_buffer(bytes.data(), bytes.size());
   if (!result) {
     int line = 1;
@@ -158,6 +171,7 @@ void checkResources(const std::string& file, const pugi::xml_node& root) {
       problem(path, "missing (sound " + std::to_string(id) + " of " + file + ")");
       continue;
     }
+    if (!readable(path, KovaFileKind::Tune, "; the game plays on without sound " + std::to_string(id))) continue;
     AudioSample* sample = audioSampleLoad(path.c_str());
     if (!sample) problem(path, "does not load as a sound sample (sound " + std::to_string(id) + " of " + file + ")");
     else soundsLoaded.insert(id);
@@ -224,24 +238,39 @@ void checkBonuses(const std::string& file, const pugi::xml_node& root) {
       problem(file, "bonus type " + std::to_string(type) + " is not defined (killed enemies drop types 0 and 1)");
 }
 
+// Keyframes the animation would turn into non-numbers, and a frame rate that gives no length.
+void checkAnimation(const std::string& path, const MODEL& m) {
+  if (!std::isfinite(m.totalTime))
+    problem(path, "its frame rate is 0 or not a number: the animation has no finite length");
+  auto finite = [](const Keyframe& k) {
+    return std::isfinite(k.time) && std::isfinite(k.parameter[0]) && std::isfinite(k.parameter[1]) &&
+           std::isfinite(k.parameter[2]);
+  };
+  for (int j = 0; j < m.numJoints; j++) {
+    const Joint& joint = m.pJoints[j];
+    int bad = 0;
+    for (int k = 0; k < joint.numRotationKeyframes; k++) bad += !finite(joint.pRotationKeyframes[k]);
+    for (int k = 0; k < joint.numTranslationKeyframes; k++) bad += !finite(joint.pTranslationKeyframes[k]);
+    if (bad)
+      problem(path, "joint " + std::to_string(j) + " has " + std::to_string(bad) +
+                        " keyframe(s) with an infinite or not-a-number time or value");
+  }
+}
+
 // A model the level setup loads, and the texture of each of its materials.
 void checkModel(const std::string& path) {
-  FILE* f = kovaOpenFile(path.c_str(), "rb");
-  if (!f) {
-    problem(path, "missing: the game stops with \"Couldn't load the model data\"");
+  std::vector<unsigned char> bytes;
+  std::string why;
+  if (!readFile(path, KovaFileKind::Model, &bytes, &why)) {
+    problem(path, (why == "missing" ? why : "refused: it " + why) + ": the game stops with \"Couldn't load the model data\"");
     return;
   }
-  std::string bytes;
-  char chunk[4096];
-  size_t got;
-  while ((got = fread(chunk, 1, sizeof chunk, f)) > 0) bytes.append(chunk, got);
-  fclose(f);
   MODEL m;
   Model_New(&m);
-  if (!Model_LoadModelMemory(&m, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), path.c_str(),
-                             "check", 0)) {
+  if (!Model_LoadModelMemory(&m, bytes.data(), bytes.size(), path.c_str(), "check", 0)) {
     problem(path, "refused by the model reader (not MS3D version 3 or 4, cut short, or out-of-range indices)");
   } else {
+    checkAnimation(path, m);
     for (int i = 0; i < m.numMaterials; i++) {
       const char* tex = m.pMaterials[i].pTextureFilename;
       if (tex && *tex) {
@@ -262,7 +291,7 @@ void checkLevel(const Level& l) {
   slots.used += mapSlots;
   std::string music = l.files[KOVA_LVL_MUSIC];
   if (!exists(music)) problem(music, "missing: the level plays without music (named by " + l.def + ")");
-  else {
+  else if (readable(music, KovaFileKind::Tune, "; the level plays without music (named by " + l.def + ")")) {
     AudioMusic* tune = audioMusicLoad(music.c_str());
     if (!tune) problem(music, "does not load as a music module (named by " + l.def + ")");
     audioMusicFree(tune);

@@ -26,17 +26,6 @@ std::string currentMap;
 std::set<std::string> baseTextures;  // loaded once per level
 int layerSlots = 0;
 
-const char* errorInWords(unsigned code) {
-  switch (code) {
-    case DMF_MEMORY_ERROR: return "out of memory";
-    case DMF_FILE_ERROR: return "the file cannot be opened";
-    case DMF_TOKEN_ERROR: return "the file ends before the map does (cut short?)";
-    case DMF_VERSION_ERROR: return "the version is not DeleD 0.91, 1.0 or 1.1";
-    case DMF_FORMAT_ERROR: return "not a DeleD map, or a section count is negative or out of range";
-    default: return "refused";
-  }
-}
-
 std::string lower(std::string s) {
   for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
   return s;
@@ -114,7 +103,7 @@ int checkMap(const std::string& file) {
   dmf_file_t dmf = {};
   unsigned code = ReadDMF(&dmf, file.c_str(), nullptr, checkLayer);
   if (code != DMF_NO_ERROR) {
-    problem(file, std::string("refused by the map reader: ") + errorInWords(code) + " (the game stops: DMF loading failed)");
+    problem(file, std::string("refused by the map reader: ") + DMFErrorText(code) + " (the game stops: DMF loading failed)");
     return layerSlots;
   }
   for (unsigned m = 0; m < dmf.numMaterials; m++) {
