@@ -21,9 +21,8 @@ namespace fs = std::filesystem;
 void Playtest::SetUp() {
   const std::string data = campaignDataDir();
   if (data.empty()) GTEST_SKIP() << "no generated campaign";
-  for (const fs::directory_entry& entry : fs::directory_iterator(data))
-    if (entry.path().filename() != "def") fs::create_symlink(entry.path(), entry.path().filename());
-  fs::copy(fs::path(data) / "def", "def", fs::copy_options::recursive);
+  // A copy, not links: the game refuses links that lead out of its data folder.
+  fs::copy(data, ".", fs::copy_options::recursive);
   // The rules do not depend on the window's size; a small one keeps the software renderer quick.
   if (!openTestContext(320, 240)) GTEST_SKIP() << "no display";
   screen_width = width = 320;

@@ -123,8 +123,7 @@ std::vector<unsigned char> decodeBottomUp(const std::string& path, size_t bytes)
 TEST_F(TextureSlots, RealEditorTgaFilesLoadTheRightWayUp) {
   std::string real = realDataDir();
   if (real.empty()) GTEST_SKIP() << "no real data";
-  // The folder prefix may be long: load through a short link in the working folder.
-  ASSERT_EQ(symlink((real + "/tga").c_str(), "tga"), 0);
+  ASSERT_TRUE(copyFolder(real + "/tga", "tga"));
   kovaSetResDir("./tga/");
   const char* files[] = {"gls_Head256.tga", "gls_chair.tga", "gls_leaf.tga", "gls_tp.tga",
                          "h3d_gob_h.tga", "h3d_guard1_face.tga", "pol_rock.tga"};

@@ -33,10 +33,10 @@ start_x() {
   export DISPLAY=":$(head -n1 "$WORK/display")"
 }
 
-# A working folder that sees the campaign but keeps the log to itself.
+# A working folder with a copy of the campaign (links out of it are refused), keeping the log to itself.
 prepare_run_dir() {
   mkdir -p "$WORK/run"
-  for entry in "$E2E_DATA"/*; do ln -s "$entry" "$WORK/run/$(basename "$entry")"; done
+  cp -r "$E2E_DATA"/. "$WORK/run/"
 }
 
 # start_game [ENV=VALUE...]: the real program, in the working folder.
