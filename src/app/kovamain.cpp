@@ -116,9 +116,7 @@ static void drawTitleFrame(double elapsed) {
 // The title screen; returns when Space starts the chain, Esc quits or the window closes.
 static void titleScreen() {
   kovaSetResDir("./textures/");
-  fontTex = kovaTexManGetFreeId();
-  kovaTexManSetTexture(fontTex, "font.tga", fontTex);
-  fontLoad("textures/font.tga", fontTex);
+  kovaLoadFontOrExit();
   titleTex = kovaTexManGetFreeId();
   kovaTexManLoad("title_tex.tga", titleTex, 1, GL_CLAMP_TO_EDGE);
 

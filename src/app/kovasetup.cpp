@@ -43,6 +43,20 @@ static constexpr float PLAYER_START[3] = {100.0f, 10.0f, 0.0f};
   std::exit(0);
 }
 
+void kovaLoadFontOrExit() {
+  static const char* const file = "textures/font.tga";
+  fontTex = kovaTexManGetFreeId();
+  kovaTexManSetTexture(fontTex, "font.tga", fontTex);
+  const int result = fontLoad(file, fontTex);
+  if (result == 1) return;
+  char line[KOVA_LOG_LINE];
+  std::snprintf(line, sizeof line, "- kova \terror : Font loading failed ( %s: %s ) !\n", file, fontLoadText(result));
+  kovalog(line);
+  std::fputs(line, stderr);
+  platformMessageBox(line, "Error");
+  std::exit(1);
+}
+
 static void progress(const char* text) {
   kovaGlPrintLoading(static_cast<float>(width), (height - 16) / 2, text, fontTex, 1, 12.0f);
 }
@@ -201,10 +215,8 @@ void kovaLevelSetup() {
   player.plyCurrentDashPower = 100.0f;
 
   kovaSetResDir("./textures/");
-  fontTex = kovaTexManGetFreeId();
-  kovaTexManSetTexture(fontTex, "font.tga", fontTex);
-  const int fontLoaded = fontLoad("textures/font.tga", fontTex);
-  std::printf("font tex #%d #succes %d\n", fontTex, fontLoaded);
+  kovaLoadFontOrExit();
+  std::printf("font tex #%d #succes %d\n", fontTex, 1);
   progress("Loading font");
 
   kovaGlOrthoBegin();
