@@ -2,30 +2,19 @@
 #include "core/kovapicture.h"
 
 #include <cstdint>
-#include <cstring>
 
+// Only TGA, the one format campaigns use: every other decoder of this stb_image is attack
+// surface with nothing to gain (its JPEG Huffman reader writes out of bounds on bad tables).
 #define STB_IMAGE_IMPLEMENTATION
-#define STBI_NO_HDR
-#define STBI_NO_LINEAR
+#define STBI_ONLY_TGA
 #define STBI_FAILURE_USERMSG
 #define STBI_MAX_DIMENSIONS KOVA_PICTURE_MAX_SIDE
 #include <stb/stb_image.h>
 
 static constexpr size_t TGA_HEADER = 18;
-static constexpr uint64_t RLE_RUN = 128;       // pixels one packet can give at most
-static constexpr uint64_t DEFLATE_RATIO = 1032;  // most bytes one compressed byte can give
+static constexpr uint64_t RLE_RUN = 128;  // pixels one packet can give at most
 
 static int le16(const unsigned char* p) { return p[0] | p[1] << 8; }
-
-// stb_image tries every other format by its signature first and TGA last.
-static bool otherFormat(const unsigned char* data, size_t size) {
-  static const char* const signatures[] = {"\x89PNG", "\xff\xd8", "BM", "GIF8", "8BPS", "\x53\x80\xf6\x34", "P5", "P6"};
-  for (const char* sig : signatures) {
-    size_t n = std::strlen(sig);
-    if (size >= n && std::memcmp(data, sig, n) == 0) return true;
-  }
-  return false;
-}
 
 static std::string tooLarge(int width, int height) {
   return "a " + std::to_string(width) + " x " + std::to_string(height) + " picture is over the " +
@@ -56,15 +45,9 @@ static std::string checkTga(const unsigned char* h, size_t size) {
 
 std::string kovaPictureCheck(const unsigned char* data, size_t size) {
   if (!data || size == 0) return "empty";
-  if (!otherFormat(data, size)) return size < TGA_HEADER ? std::string() : checkTga(data, size);
-  int width = 0, height = 0, channels = 0;
-  if (size > static_cast<size_t>(INT32_MAX) || !stbi_info_from_memory(data, static_cast<int>(size), &width, &height, &channels))
-    return std::string();
-  if (width > KOVA_PICTURE_MAX_SIDE || height > KOVA_PICTURE_MAX_SIDE) return tooLarge(width, height);
-  if (data[0] == 0x89 && static_cast<uint64_t>(width) * height * channels > size * DEFLATE_RATIO)
-    return "its compressed data (" + std::to_string(size) + " bytes) cannot hold " + std::to_string(width) + " x " +
-           std::to_string(height) + " pixels";
-  return std::string();
+  // The decoder reads a missing header byte as 0 and would go on to decode the sides it found.
+  if (size < TGA_HEADER) return "cut short: the file ends inside its header";
+  return checkTga(data, size);
 }
 
 unsigned char* kovaPictureDecode(const unsigned char* data, size_t size, int* width, int* height, int* channels,

@@ -1,4 +1,4 @@
-// kovapicture.h -- decoding campaign pictures safely: the header is judged before any pixel is made.
+// kovapicture.h -- decoding campaign TGA pictures safely: the header is judged before any pixel is made.
 #pragma once
 
 #include <cstddef>
@@ -7,14 +7,14 @@
 // No side of a picture may exceed this many pixels.
 constexpr int KOVA_PICTURE_MAX_SIDE = 8192;
 
-// Empty when the picture in data may be decoded, else the reason it may not: a side over
-// KOVA_PICTURE_MAX_SIDE, or (for TGA) pixels the file cannot hold when uncompressed or could
-// not plausibly hold when run-length encoded (at most 128 pixels per packet of a count byte
-// and one pixel), or a colour map the file does not hold. Formats stb_image does not know
-// pass here and fail at decoding.
+// Empty when the TGA picture in data may be decoded, else the reason it may not: a header cut
+// short, a side over KOVA_PICTURE_MAX_SIDE, pixels the file cannot hold when uncompressed or
+// could not plausibly hold when run-length encoded (at most 128 pixels per packet of a count
+// byte and one pixel), or a colour map the file does not hold. Headers the decoder itself
+// refuses pass here and fail at decoding.
 std::string kovaPictureCheck(const unsigned char* data, size_t size);
 
-// Decoded pixels, bottom row first, as stb_image gives them (free with kovaPictureFree);
+// Decoded pixels (TGA only, like the original loader), bottom row first, as stb_image gives them (free with kovaPictureFree);
 // nullptr with why set when the picture is refused or does not decode.
 unsigned char* kovaPictureDecode(const unsigned char* data, size_t size, int* width, int* height, int* channels,
                                  std::string* why);

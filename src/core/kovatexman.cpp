@@ -1,4 +1,4 @@
-// kovatexman.cpp -- texture slots: TGA (and other stb_image formats) decoded into GL textures.
+// kovatexman.cpp -- texture slots: TGA pictures decoded into GL textures.
 #include "core/kovatexman.h"
 
 #include <GL/gl.h>
@@ -63,8 +63,14 @@ static void upload(const unsigned char* pixels, int width, int height, int chann
     return;
   }
   std::vector<unsigned char> scaled(static_cast<size_t>(potWidth) * potHeight * channels);
+  // GLU writes the scaled rows with the pack alignment: at the default of 4, rows of one or
+  // two grey or RGB pixels would be padded past the end of the buffer.
+  GLint packAlignment = 4;
+  glGetIntegerv(GL_PACK_ALIGNMENT, &packAlignment);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
   gluScaleImage(format, width, height, GL_UNSIGNED_BYTE, pixels, potWidth, potHeight, GL_UNSIGNED_BYTE,
                 scaled.data());
+  glPixelStorei(GL_PACK_ALIGNMENT, packAlignment);
   glTexImage2D(GL_TEXTURE_2D, 0, channels, potWidth, potHeight, 0, format, GL_UNSIGNED_BYTE, scaled.data());
 }
 

@@ -47,19 +47,20 @@ Decoded decode(const std::string& file) {
 }  // namespace
 
 TEST(Pictures, HeadersThatPromiseMorePixelsThanTheFileHoldsAreRefusedBeforeDecoding) {
-  std::string png = std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16) + std::string("\0\0\x1f\x40\0\0\x1f\x40\x08\x06\0\0\0", 13) +
-                    std::string(4, '\0');  // 8000 x 8000 RGBA from a 33-byte file
   struct Case {
     const char* name;
     std::string file;
     const char* reason;
   } cases[] = {
       {"header-only bomb", tgaHeader(2, 8192, 8192, 32), "cut short"},
+      // The decoder would read the missing last header byte as 0 and decode 3339 x 3597 pixels.
+      {"header cut short", std::string("\0\0\x0a\0\0\0\0\0\0\0\0\x07\x0b\x0d\x0d\x0e\x0f", 17), "cut short"},
       {"over the side limit", tgaHeader(2, 8193, 2, 8) + std::string(8193 * 2, '\0'), "side limit"},
       {"run-length bomb", tgaHeader(11, 8000, 8000, 8) + greyRuns(69), "cannot hold"},
       {"cut short by a byte", makeTga(4, 4, 3, std::vector<unsigned char>(47, 9)), "cut short"},
       {"colour map past the end", tgaHeader(1, 2, 2, 8, 300, 24) + std::string(100, '\0'), "colour map"},
-      {"deflate bomb", png, "cannot hold"},
+      // Only TGA is decoded: the other decoders of this stb_image are not safe on hostile input.
+      {"a JPEG", std::string("\xff\xd8\xff\xc4\0\x13\0", 7) + std::string(16, '\xff') + std::string(40, '\0'), "does not decode"},
   };
   for (const Case& c : cases) {
     Decoded d = decode(c.file);
