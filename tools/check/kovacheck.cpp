@@ -1,6 +1,7 @@
 // kovacheck.cpp -- kova-check [DATA_DIR]: reads a campaign the way the game would, with the game's
 // own readers, and lists everything that would stop or spoil it, one problem per line.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -394,6 +395,16 @@ void checkShared() {
     checkModel(model);
 }
 
+// The game writes kova.log here and refuses to write anything but a plain file of its own.
+void checkLogFile() {
+  struct stat info;
+  if (lstat("kova.log", &info) != 0) return;
+  if (S_ISLNK(info.st_mode))
+    problem("kova.log", "is a symbolic link: the game never writes through one and keeps no log");
+  else if (!S_ISREG(info.st_mode) || info.st_nlink > 1)
+    problem("kova.log", "is not a plain file of its own: the game keeps no log");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -410,6 +421,7 @@ int main(int argc, char** argv) {
   setenv("SDL_AUDIODRIVER", "dummy", 0);  // recognise sounds and music without a sound card
   muteStdout();
   audioInit(22050, 8);
+  checkLogFile();
   checkShared();
   checkChain();
   audioShutdown();
