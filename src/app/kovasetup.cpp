@@ -285,6 +285,8 @@ void kovaLevelSetup() {
 }
 
 void kovaLevelTeardown() {
+  // Releasing any stream list clears the dynamic list's head: take it before the others go.
+  particleStm* dynamicStreams = kovaGetDynPStm();
   audioMusicFree(music);
   music = nullptr;
   glDeleteLists(dmf.glDisplayList, 1);
@@ -298,7 +300,7 @@ void kovaLevelTeardown() {
   StaticPStm = nullptr;
   kovaFreePStmList(PresetPStm);
   PresetPStm = nullptr;
-  kovaFreePStmList(kovaGetDynPStm());
+  kovaFreePStmList(dynamicStreams);
   DynPStm = nullptr;
   DynPStmList = nullptr;
   kovaFreeBonusList();
