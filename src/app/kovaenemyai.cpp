@@ -8,7 +8,7 @@
 
 #include "app/kovagame.h"
 #include "app/kovaplayerctl.h"
-#include "core/kovasound.h"
+#include "gameplay/kovasound.h"
 #include "core/random_fl.h"
 #include "effects/kovaoverlay.h"
 #include "effects/kovaparticles2.h"

@@ -13,7 +13,7 @@
 #include "app/kovaplayerctl.h"
 #include "app/kovasetup.h"
 #include "core/kovalog.h"
-#include "core/kovasound.h"
+#include "gameplay/kovasound.h"
 #include "core/kovatexman.h"
 #include "effects/kovaoverlay.h"
 #include "extern/multitexture.h"

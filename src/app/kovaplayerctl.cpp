@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "app/kovagame.h"
-#include "core/kovasound.h"
+#include "gameplay/kovasound.h"
 #include "core/kovatexman.h"
 #include "core/random_fl.h"
 #include "effects/kovabillboard.h"

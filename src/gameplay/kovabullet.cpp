@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "core/kovamatrix.h"
-#include "core/kovasound.h"
+#include "gameplay/kovasound.h"
 #include "core/kovatexman.h"
 #include "core/kovavector.h"
 #include "effects/kovabillboard.h"

@@ -10,7 +10,7 @@
 #include "core/kovalog.h"
 #include "core/kovatexman.h"
 #include "gameplay/kovaplayer.h"
-#include "gameplay/kovaxml.h"
+#include "core/kovaxml.h"
 
 static const char* const lvlNodeNames[KOVA_LVL_NODES] = {"leveldef",   "levelpresets", "leveldmf",
                                                          "levelmusic", "levelnext",    "leveltitle"};

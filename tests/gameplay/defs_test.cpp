@@ -7,7 +7,7 @@
 #include "core/kovatexman.h"
 #include "gameplay/kovadefs.h"
 #include "gameplay/kovaplayer.h"
-#include "gameplay/kovaxml.h"
+#include "core/kovaxml.h"
 #include "testfiles.h"
 
 using testing::internal::CaptureStdout;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/kovasound.h"
+#include "gameplay/kovasound.h"
 #include "core/kovatexman.h"
 #include "gameplay/kovadefs.h"
 #include "glcontext.h"

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "core/kovafile.h"
-#include "core/kovasound.h"
+#include "gameplay/kovasound.h"
 #include "core/kovatexman.h"
 #include "effects/kovaparticles2.h"
 #include "extern/audio.h"

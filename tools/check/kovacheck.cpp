@@ -16,7 +16,7 @@
 
 #include "core/kovafile.h"
 #include "core/kovalog.h"
-#include "core/kovasound.h"
+#include "gameplay/kovasound.h"
 #include "core/kovatexman.h"
 #include "effects/kovaparticles2.h"
 #include "extern/audio.h"
@@ -24,7 +24,7 @@
 #include "gameplay/kovadefs.h"
 #include "gameplay/kovaenemy.h"
 #include "gameplay/kovaplayer.h"
-#include "gameplay/kovaxml.h"
+#include "core/kovaxml.h"
 #include "kovacheckmap.h"
 #include "model/milkshapemodel.h"
 

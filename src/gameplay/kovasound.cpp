@@ -1,5 +1,5 @@
 // kovasound.cpp -- the sound slot table: samples loaded by id from the resource folder, played by id.
-#include "core/kovasound.h"
+#include "gameplay/kovasound.h"
 
 #include <string>
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <thread>
 
-#include "core/kovasound.h"
+#include "gameplay/kovasound.h"
 #include "core/kovatexman.h"
 #include "extern/audio.h"
 #include "soundwriter.h"
