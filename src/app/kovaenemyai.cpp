@@ -15,6 +15,7 @@
 #include "extern/physics.h"
 #include "gameplay/kovabonus.h"
 #include "gameplay/kovabullet.h"
+#include "gameplay/kovaenemykind.h"
 
 enum { ENM_IDLE = 0, ENM_WANDER = 1, ENM_CHASE = 2, ENM_ATTACK = 3, ENM_HIT = 4, ENM_DEAD = 5 };
 
@@ -36,9 +37,15 @@ static void turnTowards(ENEMY* e, VECTOR* target) {
   e->enmAngle += CrossResult.v[Y] > 0 ? e->enmTurnSpeed : -e->enmTurnSpeed;
 }
 
-static void playClip(ENEMY* e, int animCurrEnm, int state, int start, int end) {
+static void advanceClip(ENEMY* e, KOVACLIP clip) {
+  const CLIPRANGE& range = kovaEnemyClips(e->enmType).clip[clip];
+  Model_AdvanceAnimation(&Enm[e->id], range.first, range.last);
+}
+
+// Restarts the model when the state changed since the frame began, then plays the clip.
+static void playClip(ENEMY* e, int animCurrEnm, int state, KOVACLIP clip) {
   if (animCurrEnm != state) Model_Restart(&Enm[e->id]);
-  Model_AdvanceAnimation(&Enm[e->id], start, end);
+  advanceClip(e, clip);
 }
 
 static void killEnemy(ENEMY* e, float ex, float ey, float ez) {
@@ -77,7 +84,7 @@ static void runEnemy(ENEMY* e, double elapsed, float px, float py, float pz) {
   }
 
   if (e->enmState != ENM_DEAD && e->enmDistToPlayer < ATTACK_DISTANCE) {
-    Model_AdvanceAnimation(&Enm[e->id], 25, 35);
+    advanceClip(e, CLIP_ATTACK);
     e->enmRandomTimer = 0.5f;
     e->enmState = ENM_ATTACK;
     player.plyState = 4;
@@ -91,23 +98,23 @@ static void runEnemy(ENEMY* e, double elapsed, float px, float py, float pz) {
   }
   if (e->enmState == ENM_IDLE) {
     e->enmRandomTimer -= static_cast<float>(elapsed);
-    playClip(e, animCurrEnm, ENM_IDLE, 50, 60);
+    playClip(e, animCurrEnm, ENM_IDLE, CLIP_IDLE);
     if (e->enmRandomTimer <= 0) {
       e->enmRandomAngle = static_cast<float>(static_cast<int>(361 * kovaRandom()));
       e->enmRandomTimer = static_cast<float>(static_cast<int>(7 * kovaRandom()));
       e->enmState = ENM_WANDER;
     }
   }
-  if (e->enmState == ENM_CHASE) playClip(e, animCurrEnm, ENM_CHASE, 5, 20);
-  if (e->enmState == ENM_HIT) playClip(e, animCurrEnm, ENM_HIT, 40, 45);
-  if (e->enmState == ENM_ATTACK) playClip(e, animCurrEnm, ENM_ATTACK, 25, 35);
+  if (e->enmState == ENM_CHASE) playClip(e, animCurrEnm, ENM_CHASE, CLIP_WALK);
+  if (e->enmState == ENM_HIT) playClip(e, animCurrEnm, ENM_HIT, CLIP_HIT);
+  if (e->enmState == ENM_ATTACK) playClip(e, animCurrEnm, ENM_ATTACK, CLIP_ATTACK);
   if (e->enmState == ENM_WANDER) {
     e->enmRandomTimer -= static_cast<float>(elapsed);
     const float a = radians(e->enmRandomAngle);
     VECTOR wanted;
     VectorLoad(&wanted, 10.0f * std::sin(a), 0.0f, 10.0f * std::cos(a));
     turnTowards(e, &wanted);
-    playClip(e, animCurrEnm, ENM_WANDER, 5, 20);
+    playClip(e, animCurrEnm, ENM_WANDER, CLIP_WALK);
     if (e->enmRandomTimer <= 0) {
       e->enmRandomTimer = static_cast<float>(static_cast<int>(7 * kovaRandom()));
       e->enmState = ENM_IDLE;

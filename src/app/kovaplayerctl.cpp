@@ -17,6 +17,7 @@
 #include "extern/platform.h"
 #include "gameplay/kovabonus.h"
 #include "gameplay/kovabullet.h"
+#include "gameplay/kovaenemykind.h"
 
 static constexpr int SND_WALK = 10;
 static constexpr int SND_DASH = 11;
@@ -146,6 +147,14 @@ double kovaGetIntersect(float x, float y, float z, float x1, float y1, float z1,
   return parameter * castDist;
 }
 
+static void playerClip(KOVACLIP clip) {
+  const CLIPRANGE& range = kovaStandardClips.clip[clip];
+  Model_AdvanceAnimation(&Model, range.first, range.last);
+}
+
+// The values of animCurr: which of the player's two looping clips is running.
+enum { PLAYER_ANIM_MOVING = 1, PLAYER_ANIM_IDLE = 2 };
+
 // Selects the moving clip once when a movement key is down.
 static void selectClip(int clip) {
   if (animCurr == clip) return;
@@ -170,32 +179,32 @@ void kovaPlayerInputStep() {
   if (down(KOVA_KEY_W, KOVA_KEY_UP)) {
     moving = true;
     forwardspeed = s;
-    selectClip(1);
+    selectClip(PLAYER_ANIM_MOVING);
   }
   if (down(KOVA_KEY_S, KOVA_KEY_DOWN)) {
     moving = true;
     forwardspeed = -s / 3;
-    selectClip(1);
+    selectClip(PLAYER_ANIM_MOVING);
   }
   if (down(KOVA_KEY_A, KOVA_KEY_LEFT)) {
     moving = true;
     strafe(90.0);
-    selectClip(1);
+    selectClip(PLAYER_ANIM_MOVING);
   }
   if (down(KOVA_KEY_D, KOVA_KEY_RIGHT)) {
     moving = true;
     strafe(-90.0);
-    selectClip(1);
+    selectClip(PLAYER_ANIM_MOVING);
   }
 
   if (!moving) {
-    selectClip(2);
-    Model_AdvanceAnimation(&Model, 50, 60);
+    selectClip(PLAYER_ANIM_IDLE);
+    playerClip(CLIP_IDLE);
   } else {
     if (!audioIsPlaying(chanWalking) && is_jumping == 0) chanWalking = kovaSoundPlay(SND_WALK);
-    Model_AdvanceAnimation(&Model, 5, 20);
+    playerClip(CLIP_WALK);
   }
-  if (player.plyState == 4) Model_AdvanceAnimation(&Model, 40, 45);
+  if (player.plyState == 4) playerClip(CLIP_HIT);
 
   if (platformGetKey(KOVA_KEY_INSERT) == KOVA_PRESS) {
     // Without preset 2 nothing is spawned and the last stream stays the last.

@@ -24,6 +24,7 @@
 #include "gameplay/kovabonus.h"
 #include "gameplay/kovabullet.h"
 #include "gameplay/kovadefs.h"
+#include "gameplay/kovaenemykind.h"
 #include "level/kovalevel.h"
 #include "model/milkshapemodel.h"
 
@@ -123,14 +124,6 @@ static void loadModel(MODEL* model, const char* file, const char* failure) {
 }
 
 static void createEnemies() {
-  static const struct {
-    const char* file;
-    const char* failure;
-  } kinds[] = {
-      {"models/zumbiz.ms3d", "Couldn't load the model data\\zumbiz.ms3d"},
-      {"models/ninbotz.ms3d", "Couldn't load the model data\\ninbotz.ms3d"},
-      {"models/golem2.ms3d", "Couldn't load the model data\\golem.ms3d"},
-  };
   int i = 0;
   for (ENEMY* e = enemyList; e; e = e->next) {
     kovalog("- kova \tlog : Adding Enemy to Newton !\n");
@@ -149,9 +142,9 @@ static void createEnemies() {
     physicsBodySetMaterialGroup(body, MtlEnm);
     physicsReleaseShape(nWorld, sphere);
     Model_New(&Enm[i]);
-    if (e->enmType >= 1 && e->enmType <= 3) {
-      if (!Model_LoadModelData(&Enm[i], kinds[e->enmType - 1].file, "test")) modelMissing(kinds[e->enmType - 1].failure);
-      enmNum += 1;
+    if (const ENEMYKIND* kind = kovaEnemyKind(e->enmType)) {
+      if (!Model_LoadModelData(&Enm[i], kind->modelFile, "test")) modelMissing(kind->missingText);
+      if (kind->countsForWin) enmNum += 1;
     }
     e->id = i;
     e->enmState = 0;
