@@ -73,9 +73,10 @@ static void runEnemy(ENEMY* e, double elapsed, float px, float py, float pz) {
   MtxTmp.m[13] = ey;
   MtxTmp.m[14] = ez;
 
-  if (kovaCheckBulletCollision(e->enmRadiusCol, ex, ey, ez)) {
+  int damage = 0;
+  if (kovaCheckBulletCollision(e->enmRadiusCol, ex, ey, ez, &damage)) {
     e->enmState = ENM_HIT;
-    e->enmTotalLife -= 2;
+    e->enmTotalLife -= damage;
     if (e->enmTotalLife < 0) killEnemy(e, ex, ey, ez);
   } else if (e->enmDistToPlayer < CHASE_DISTANCE) {
     e->enmState = ENM_CHASE;
