@@ -8,7 +8,6 @@
 
 #include "app/kovagame.h"
 #include "app/kovaplayerctl.h"
-#include "gameplay/kovasound.h"
 #include "core/random_fl.h"
 #include "effects/kovaoverlay.h"
 #include "effects/kovaparticles2.h"
@@ -16,6 +15,7 @@
 #include "gameplay/kovabonus.h"
 #include "gameplay/kovabullet.h"
 #include "gameplay/kovaenemykind.h"
+#include "gameplay/kovasound.h"
 
 enum { ENM_IDLE = 0, ENM_WANDER = 1, ENM_CHASE = 2, ENM_ATTACK = 3, ENM_HIT = 4, ENM_DEAD = 5 };
 
@@ -39,25 +39,25 @@ static void turnTowards(ENEMY* e, VECTOR* target) {
 
 static void advanceClip(ENEMY* e, KOVACLIP clip) {
   const CLIPRANGE& range = kovaEnemyClips(e->enmType).clip[clip];
-  Model_AdvanceAnimation(&Enm[e->id], range.first, range.last);
+  Model_AdvanceAnimation(&kovaLevel.Enm[e->id], range.first, range.last);
 }
 
 // Restarts the model when the state changed since the frame began, then plays the clip.
 static void playClip(ENEMY* e, int animCurrEnm, int state, KOVACLIP clip) {
-  if (animCurrEnm != state) Model_Restart(&Enm[e->id]);
+  if (animCurrEnm != state) Model_Restart(&kovaLevel.Enm[e->id]);
   advanceClip(e, clip);
 }
 
 static void killEnemy(ENEMY* e, float ex, float ey, float ez) {
   e->enmState = ENM_DEAD;
-  enmNum -= 1;
-  player.plyScore += 200;
-  particleStm* burst = kovaAddDynPStmSlot(DynPStm, PresetPStm, PRESET_DEATH);
+  kovaLevel.enmNum -= 1;
+  kovaRun.player.plyScore += 200;
+  particleStm* burst = kovaAddDynPStmSlot(kovaLevel.DynPStm, kovaLevel.PresetPStm, PRESET_DEATH);
   if (burst) {
-    DynPStm = burst;
-    DynPStm->x = ex;
-    DynPStm->y = ey;
-    DynPStm->z = ez;
+    kovaLevel.DynPStm = burst;
+    kovaLevel.DynPStm->x = ex;
+    kovaLevel.DynPStm->y = ey;
+    kovaLevel.DynPStm->z = ez;
   }
   kovaSoundPlay(SND_KILL);
   kovaAddBonusSlot(static_cast<int>(2 * kovaRandom()), ex, ey, ez);
@@ -66,9 +66,11 @@ static void killEnemy(ENEMY* e, float ex, float ey, float ez) {
 static void runEnemy(ENEMY* e, double elapsed, float px, float py, float pz) {
   const int animCurrEnm = e->enmState;
   float body[16];
-  physicsBodyGetMatrix(newtonTmpCol[e->id], body);
+  physicsBodyGetMatrix(kovaLevel.newtonTmpCol[e->id], body);
   const float ex = body[12], ey = body[13], ez = body[14];
   e->enmDistToPlayer = kovaGetDistance3D(ex, ey, ez, px, py, pz);
+  MATRIX MtxTmp;  // where this enemy is drawn
+  MatrixLoadIdentity(&MtxTmp);
   MtxTmp.m[12] = ex;
   MtxTmp.m[13] = ey;
   MtxTmp.m[14] = ez;
@@ -88,8 +90,8 @@ static void runEnemy(ENEMY* e, double elapsed, float px, float py, float pz) {
     advanceClip(e, CLIP_ATTACK);
     e->enmRandomTimer = 0.5f;
     e->enmState = ENM_ATTACK;
-    player.plyState = 4;
-    player.plyTotalLife = static_cast<int>(player.plyTotalLife - 0.005f * e->enmDamage);
+    kovaRun.player.plyState = 4;
+    kovaRun.player.plyTotalLife = static_cast<int>(kovaRun.player.plyTotalLife - 0.005f * e->enmDamage);
   }
 
   if (e->enmState >= ENM_CHASE) {
@@ -128,25 +130,25 @@ static void runEnemy(ENEMY* e, double elapsed, float px, float py, float pz) {
   glPushMatrix();
   glColor4f(1, 1, 1, 1);
   kovaGlBodyDraw(&MtxTmp);
-  Model_Draw(&Enm[e->id]);
+  Model_Draw(&kovaLevel.Enm[e->id]);
   glPopMatrix();
 }
 
 void kovaEnemyStep(double elapsed) {
-  const float px = static_cast<float>(MtxPlayer.m[12]);
-  const float py = static_cast<float>(MtxPlayer.m[13]);
-  const float pz = static_cast<float>(MtxPlayer.m[14]);
-  for (ENEMY* e = enemyList; e; e = e->next) {
+  const float px = static_cast<float>(kovaPlayerCtl.MtxPlayer.m[12]);
+  const float py = static_cast<float>(kovaPlayerCtl.MtxPlayer.m[13]);
+  const float pz = static_cast<float>(kovaPlayerCtl.MtxPlayer.m[14]);
+  for (ENEMY* e = kovaLevel.enemyList; e; e = e->next) {
     if (e->enmState == ENM_DEAD) continue;
     runEnemy(e, elapsed, px, py, pz);
   }
 }
 
 void kovaWinRule() {
-  if (enmNum != 0 || kovaFadeGetState() == 1) return;
+  if (kovaLevel.enmNum != 0 || kovaFadeGetState() == 1) return;
   std::printf("dead win");
   kovaFadeSetState(1);
-  if (gameStat != 2) gameStat = 1;
+  if (kovaRun.gameStat != 2) kovaRun.gameStat = 1;
 }
 
 void EnmApplyForceAndTorque(PhysicsBody* body) {
@@ -157,7 +159,7 @@ void EnmApplyForceAndTorque(PhysicsBody* body) {
   ENEMY* e = static_cast<ENEMY*>(physicsBodyGetUserData(body));
   if (!e) return;
   if (e->enmState == ENM_DEAD) {
-    physicsDestroyBody(nWorld, body);
+    physicsDestroyBody(kovaLevel.nWorld, body);
     return;
   }
   if (e->enmState == ENM_WANDER || e->enmState == ENM_CHASE) {

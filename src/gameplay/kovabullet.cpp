@@ -7,12 +7,12 @@
 #include <cstdio>
 
 #include "core/kovamatrix.h"
-#include "gameplay/kovasound.h"
 #include "core/kovatexman.h"
 #include "core/kovavector.h"
 #include "effects/kovabillboard.h"
 #include "effects/kovaoverlay.h"
 #include "gameplay/kovaenemy.h"
+#include "gameplay/kovasound.h"
 
 BULLET bulletSlot[BULLETMAXNUM];
 

@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "core/kovafile.h"
-#include "gameplay/kovasound.h"
 #include "core/kovatexman.h"
 #include "effects/kovaparticles2.h"
 #include "extern/audio.h"
@@ -28,6 +27,7 @@
 #include "gameplay/kovaenemy.h"
 #include "gameplay/kovaenemykind.h"
 #include "gameplay/kovaplayer.h"
+#include "gameplay/kovasound.h"
 #include "glcontext.h"
 #include "model/milkshapemodel.h"
 #include "testfiles.h"
@@ -262,8 +262,8 @@ TEST_F(Campaign, ModelsLoadStandOnTheirSpheresAndEveryClipMoves) {
     std::string bytes = readFile(e.file);
     MODEL m;
     Model_New(&m);
-    ASSERT_EQ(Model_LoadModelMemory(&m, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), e.file.c_str(),
-                                    "test", 0),
+    ASSERT_EQ(Model_LoadModelMemory(&m, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                                    e.file.c_str(), "test", 0),
               1)
         << e.file;
     EXPECT_GT(m.numJoints, 1);

@@ -68,7 +68,8 @@ void writeLevel(int i) {
     // The kind table's values are a fair first level; later levels scale speed and life.
     const ENEMYKIND* kind = kovaEnemyKind(e.type);
     if (!kind) {
-      fprintf(stderr, "kova-makedata: level %d places an enemy of type %d, which the kind table lacks\n", i + 1, e.type);
+      fprintf(stderr, "kova-makedata: level %d places an enemy of type %d, which the kind table lacks\n", i + 1,
+              e.type);
       exit(1);
     }
     const ENEMYKIND& k = *kind;

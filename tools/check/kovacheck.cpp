@@ -16,8 +16,8 @@
 
 #include "core/kovafile.h"
 #include "core/kovalog.h"
-#include "gameplay/kovasound.h"
 #include "core/kovatexman.h"
+#include "core/kovaxml.h"
 #include "effects/kovaparticles2.h"
 #include "extern/audio.h"
 #include "font/gltexfont.h"
@@ -25,7 +25,7 @@
 #include "gameplay/kovaenemy.h"
 #include "gameplay/kovaenemykind.h"
 #include "gameplay/kovaplayer.h"
-#include "core/kovaxml.h"
+#include "gameplay/kovasound.h"
 #include "kovacheckmap.h"
 #include "model/milkshapemodel.h"
 
@@ -203,10 +203,11 @@ void checkEnemies(const Level& l, const pugi::xml_node& root) {
   for (ENEMY* e = list; e; e = e->next) {
     n++;
     const ENEMYKIND* kind = kovaEnemyKind(e->enmType);
-    if (kind && kind->countsForWin) counted++;
+    if (kind && kind->countsForWin)
+      counted++;
     else
-      problem(file, "enemy " + std::to_string(n) + " is of kind " + std::to_string(e->enmType) +
-                        ": only kinds " + kindList() + " have a model and count for the win");
+      problem(file, "enemy " + std::to_string(n) + " is of kind " + std::to_string(e->enmType) + ": only kinds " +
+                        kindList() + " have a model and count for the win");
     if (e->enmRadiusCol <= 0) problem(file, "enemy " + std::to_string(n) + " has no collision radius");
     checkMapSpot(l.files[KOVA_LVL_DMF], e->enmMtx.m[12], e->enmMtx.m[13], e->enmMtx.m[14],
                  "enemy " + std::to_string(n) + " of " + file);
