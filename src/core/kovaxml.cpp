@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/kovafile.h"
+#include "core/kovanumber.h"
 #include "core/kovatexman.h"
 
 bool kovaXmlParseFile(const char* filename, pugi::xml_document& doc) {
@@ -27,51 +28,16 @@ const char* kovaXmlText(const pugi::xml_node& parent, const char* name) {
   return parent.child(name).child_value();
 }
 
-static const char* skipBlanks(const char* text) {
-  while (*text && std::isspace(static_cast<unsigned char>(*text))) ++text;
-  return text;
-}
-
-static bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
 int kovaXmlToInt(const char* text) {
-  if (!text) return 0;
-  const char* p = skipBlanks(text);
-  bool negative = false;
-  if (*p == '+' || *p == '-') negative = *p++ == '-';
-  long long value = 0;
-  for (; isDigit(*p); ++p) {
-    value = value * 10 + (*p - '0');
-    if (value > static_cast<long long>(INT_MAX) + 1) value = static_cast<long long>(INT_MAX) + 1;
-  }
-  if (negative) value = -value;
-  if (value > INT_MAX) value = INT_MAX;
-  return static_cast<int>(value);
+  int value = 0;
+  kovaParseInt(text, &value);
+  return value;
 }
 
 double kovaXmlToReal(const char* text) {
-  if (!text) return 0.0;
-  const char* start = skipBlanks(text);
-  const char* p = start;
-  if (*p == '+' || *p == '-') ++p;
-  int digits = 0;
-  while (isDigit(*p)) ++p, ++digits;
-  if (*p == '.') {
-    ++p;
-    while (isDigit(*p)) ++p, ++digits;
-  }
-  if (digits == 0) return 0.0;
-  if (*p == 'e' || *p == 'E') {
-    const char* e = p + 1;
-    if (*e == '+' || *e == '-') ++e;
-    if (isDigit(*e)) {
-      while (isDigit(*e)) ++e;
-      p = e;
-    }
-  }
-  // Only the decimal part just checked goes to strtod, so no hex, inf or nan slips in.
-  std::string number(start, p);
-  return std::strtod(number.c_str(), nullptr);
+  double value = 0.0;
+  kovaParseReal(text, &value);
+  return value;
 }
 
 int kovaXmlToTruncated(const char* text) {
