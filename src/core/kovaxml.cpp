@@ -1,4 +1,4 @@
-// kovaxml.cpp -- file parsing and number reading for the definition-file readers.
+// kovaxml.cpp -- file parsing, its log lines and number reading for the definition-file readers.
 #include "core/kovaxml.h"
 
 #include <cctype>
@@ -9,18 +9,39 @@
 #include <string>
 
 #include "core/kovafile.h"
+#include "core/kovalog.h"
 #include "core/kovanumber.h"
 #include "core/kovatexman.h"
 
-bool kovaXmlParseFile(const char* filename, pugi::xml_document& doc) {
+KOVAXMLREAD kovaXmlReadFile(const char* filename, pugi::xml_document& doc) {
+  KOVAXMLREAD read = {false, {}, 1};
   FILE* file = filename ? kovaOpenFile(filename, "r") : nullptr;
-  if (!file) return false;
+  if (!file) return read;
+  read.opened = true;
   std::string bytes;
   char chunk[4096];
   size_t got;
   while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.append(chunk, got);
   std::fclose(file);
-  doc.load_buffer(bytes.data(), bytes.size());
+  read.parsed = doc.load_buffer(bytes.data(), bytes.size());
+  if (!read.parsed)
+    for (ptrdiff_t i = 0; i < read.parsed.offset && i < static_cast<ptrdiff_t>(bytes.size()); ++i)
+      read.stopLine += bytes[i] == '\n';
+  return read;
+}
+
+bool kovaXmlParseFile(const char* filename, pugi::xml_document& doc) { return kovaXmlReadFile(filename, doc).opened; }
+
+bool kovaXmlLoadDefinition(const char* filename, const char* what, pugi::xml_document& doc, bool nameOnError) {
+  const char* name = filename ? filename : "";
+  if (!kovaXmlParseFile(filename, doc)) {
+    if (nameOnError)
+      kovalogf("! kova \tlog : Xml Definition parsing Error ! [ loading %s in %s ]!\n", what, name);
+    else
+      kovalog("! kova \tlog : Xml Definition parsing Error !\n");
+    return false;
+  }
+  kovalogf("- kova \tlog : Xml Definition parsing Success ! [ loading %s in %s ]!\n", what, name);
   return true;
 }
 

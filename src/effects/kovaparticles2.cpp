@@ -100,19 +100,9 @@ static void readStream(const pugi::xml_node& element, particleStm* stream, bool 
 // Reads every "particle" element of filename into a new list; presets are numbered in file
 // order and keep their particles unstarted.
 static particleStm* loadStreams(const char* filename, bool presets) {
-  std::string name = filename ? filename : "";
   pugi::xml_document doc;
-  if (!kovaXmlParseFile(filename, doc)) {
-    kovalog("! kova \tlog : Xml Definition parsing Error !\n");
-    return nullptr;
-  }
-  if (presets) {
-    kovalogf("- kova \tlog : Xml Definition parsing Success ! [ loading particle presets in %s ]!\n", name.c_str());
-    kovalog("- kova \tlog : Creating Preset PStm List!\n");
-  } else {
-    kovalogf("- kova \tlog : Xml Definition parsing Success ! [ loading PStm in %s ]!\n", name.c_str());
-    kovalog("- kova \tlog : Creating Static PStm List!\n");
-  }
+  if (!kovaXmlLoadDefinition(filename, presets ? "particle presets" : "PStm", doc, false)) return nullptr;
+  kovalog(presets ? "- kova \tlog : Creating Preset PStm List!\n" : "- kova \tlog : Creating Static PStm List!\n");
   particleStm* first = nullptr;
   particleStm* last = nullptr;
   int presetCount = 0;

@@ -114,19 +114,14 @@ bool parse(const std::string& file, pugi::xml_document& doc) {
     problem(file, "missing");
     return false;
   }
-  FILE* f = kovaOpenFile(file.c_str(), "r");
-  std::string bytes;
-  char chunk[4096];
-  size_t got;
-  while ((got = fread(chunk, 1, sizeof chunk, f)) > 0) bytes.append(chunk, got);
-  fclose(f);
-  pugi::xml_parse_result result = doc.load_buffer(bytes.data(), bytes.size());
-  if (!result) {
-    int line = 1;
-    for (ptrdiff_t i = 0; i < result.offset && i < ptrdiff_t(bytes.size()); i++) line += bytes[i] == '\n';
-    problem(file, "is not well-formed XML (line " + std::to_string(line) + ": " + result.description() +
-                      "); the game reads only the elements before the fault");
+  KOVAXMLREAD read = kovaXmlReadFile(file.c_str(), doc);
+  if (!read.opened) {
+    problem(file, "cannot be opened");
+    return false;
   }
+  if (!read.parsed)
+    problem(file, "is not well-formed XML (line " + std::to_string(read.stopLine) + ": " + read.parsed.description() +
+                      "); the game reads only the elements before the fault");
   return true;
 }
 
