@@ -122,7 +122,7 @@ std::vector<unsigned char> decodeBottomUp(const std::string& path, size_t bytes)
 
 TEST_F(TextureSlots, RealEditorTgaFilesLoadTheRightWayUp) {
   std::string real = realDataDir();
-  if (real.empty()) GTEST_SKIP() << "no real data";
+  KOVA_SKIP_WITHOUT_REAL_DATA();
   // The folder prefix may be long: load through a short link in the working folder.
   ASSERT_EQ(symlink((real + "/tga").c_str(), "tga"), 0);
   kovaSetResDir("./tga/");
