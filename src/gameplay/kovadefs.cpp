@@ -9,8 +9,8 @@
 
 #include "core/kovalog.h"
 #include "core/kovatexman.h"
+#include "core/kovaxml.h"
 #include "gameplay/kovaplayer.h"
-#include "gameplay/kovaxml.h"
 
 static const char* const lvlNodeNames[KOVA_LVL_NODES] = {"leveldef",   "levelpresets", "leveldmf",
                                                          "levelmusic", "levelnext",    "leveltitle"};
@@ -20,15 +20,8 @@ static const char* const lvlNodeNames[KOVA_LVL_NODES] = {"leveldef",   "levelpre
 static std::string lvlNodeText[KOVA_LVL_NODES];
 
 const char* kovaLoadLvlXmlCfg(const char* filename, int node) {
-  std::string name = filename ? filename : "";
   pugi::xml_document doc;
-  const KovaXmlParse parsed = kovaXmlParseFile(filename, doc);
-  if (parsed == KOVA_XML_UNREAD) {
-    kovalogf("! kova \tlog : Xml Definition parsing Error ! [ loading lvl in %s ]!\n", name.c_str());
-    return nullptr;
-  }
-  if (parsed == KOVA_XML_PARSED)
-    kovalogf("- kova \tlog : Xml Definition parsing Success ! [ loading lvl in %s ]!\n", name.c_str());
+  if (!kovaXmlLoadDefinition(filename, "lvl", doc)) return nullptr;
   if (node < 0 || node >= KOVA_LVL_NODES) return nullptr;
   pugi::xml_node element = doc.document_element().child(lvlNodeNames[node]);
   if (!element) return nullptr;
@@ -65,15 +58,8 @@ static void loadBonus(const pugi::xml_node& bonus) {
 }
 
 int kovaLoadBonusPresetXmlCfg(const char* filename) {
-  std::string name = filename ? filename : "";
   pugi::xml_document doc;
-  const KovaXmlParse parsed = kovaXmlParseFile(filename, doc);
-  if (parsed == KOVA_XML_UNREAD) {
-    kovalogf("! kova \tlog : Xml Definition parsing Error ! [ loading bonus preset in %s ]!\n", name.c_str());
-    return 0;
-  }
-  if (parsed == KOVA_XML_PARSED)
-    kovalogf("- kova \tlog : Xml Definition parsing Success ! [ loading bonus preset in %s ]!\n", name.c_str());
+  if (!kovaXmlLoadDefinition(filename, "bonus preset", doc)) return 0;
   pugi::xml_node root = doc.document_element();
   for (pugi::xml_node bonus = root.child("bonus"); bonus; bonus = bonus.next_sibling("bonus")) loadBonus(bonus);
   return 0;
@@ -102,15 +88,8 @@ static void readEnemy(const pugi::xml_node& element, ENEMY* enemy) {
 ENEMY* kovaLoadEnmXmlCfg(const char* filename) {
   ENEMY* first = nullptr;
   ENEMY* last = nullptr;
-  std::string name = filename ? filename : "";
   pugi::xml_document doc;
-  const KovaXmlParse parsed = kovaXmlParseFile(filename, doc);
-  if (parsed == KOVA_XML_UNREAD) {
-    kovalogf("! kova \tlog : Xml Definition parsing Error ! [ loading entities in %s ]!\n", name.c_str());
-    return nullptr;
-  }
-  if (parsed == KOVA_XML_PARSED)
-    kovalogf("- kova \tlog : Xml Definition parsing Success ! [ loading entities in %s ]!\n", name.c_str());
+  if (!kovaXmlLoadDefinition(filename, "entities", doc)) return nullptr;
   kovalog("- kova \tlog : Creating Enemy List!\n");
   int count = 0, skipped = 0;
   pugi::xml_node root = doc.document_element();

@@ -1,22 +1,16 @@
-// kovaenemy.cpp -- enemy and bind lists, distances, the pickup cube and matrix hand-over.
+// kovaenemy.cpp -- enemy and bind lists, distances and the pickup cube.
 #include "gameplay/kovaenemy.h"
-
-#include <GL/gl.h>
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <new>
+
+#include "core/kovaalloc.h"
 
 uint32_t iEnm = 0;
 uint32_t iBind = 0;
 
 ENEMY* kovaAddEnmSlot(ENEMY* last) {
-  ENEMY* enemy = new (std::nothrow) ENEMY();
-  if (!enemy) {
-    std::printf("out of memory\n");
-    std::exit(1);
-  }
+  ENEMY* enemy = kovaNewRecordOrDie<ENEMY>("out of memory\n");
   enemy->next = nullptr;
   if (last) last->next = enemy;
   return enemy;
@@ -55,10 +49,4 @@ static bool insideOpen(float p, float centre, float half) { return centre - half
 
 int kovaGetBoxCollide(float, float x1, float y1, float z1, float size2, float x2, float y2, float z2) {
   return insideOpen(x1, x2, size2) && insideOpen(y1, y2, size2) && insideOpen(z1, z2, size2) ? 1 : 0;
-}
-
-void kovaGlBodyDraw(const MATRIX* p) {
-  float m[16];
-  for (int i = 0; i < 16; ++i) m[i] = static_cast<float>(p->m[i]);
-  glMultMatrixf(m);
 }

@@ -3,10 +3,10 @@
 #include <string>
 
 #include "core/kovalog.h"
-#include "core/kovasound.h"
 #include "core/kovatexman.h"
+#include "core/kovaxml.h"
 #include "gameplay/kovadefs.h"
-#include "gameplay/kovaxml.h"
+#include "gameplay/kovasound.h"
 
 // A texture element: loaded unless a slot already holds its (lower-cased) name.
 static void loadTexture(const pugi::xml_node& element) {
@@ -36,15 +36,8 @@ static void loadSound(const pugi::xml_node& element) {
 }
 
 int kovaLoadResXmlCfg(const char* filename) {
-  std::string fileName = filename ? filename : "";
   pugi::xml_document doc;
-  const KovaXmlParse parsed = kovaXmlParseFile(filename, doc);
-  if (parsed == KOVA_XML_UNREAD) {
-    kovalogf("! kova \tlog : Xml Definition parsing Error ! [ loading res in %s ]!\n", fileName.c_str());
-    return 0;
-  }
-  if (parsed == KOVA_XML_PARSED)
-    kovalogf("- kova \tlog : Xml Definition parsing Success ! [ loading res in %s ]!\n", fileName.c_str());
+  if (!kovaXmlLoadDefinition(filename, "res", doc)) return 0;
   pugi::xml_node root = doc.document_element();
   // Every texture before any sound, whatever the document's order.
   for (pugi::xml_node e = root.child("texture"); e; e = e.next_sibling("texture")) loadTexture(e);

@@ -39,17 +39,17 @@ class Soak : public Playtest {
   // dynamic particle streams spawned the two ways play spawns them: the Insert key's spray and
   // an enemy's death burst.
   void playChainOnce() {
-    fileNextLevel = "def/lvl1.xml";
-    while (fileNextLevel != "end") {
+    kovaRun.fileNextLevel = "def/lvl1.xml";
+    while (kovaRun.fileNextLevel != "end") {
       kovaLevelBegin();
       kovaLevelSetup();
-      for (int i = 0; i < 10 && running; ++i) kovaFrame();
+      for (int i = 0; i < 10 && kovaRun.running; ++i) kovaFrame();
       platformScriptKey(KOVA_KEY_INSERT, KOVA_PRESS);
-      for (int i = 0; i < 3 && running; ++i) kovaFrame();
+      for (int i = 0; i < 3 && kovaRun.running; ++i) kovaFrame();
       platformScriptKey(KOVA_KEY_INSERT, KOVA_RELEASE);
       killFirstEnemy();
       sprays += listLength(kovaGetDynPStm());
-      for (int i = 0; i < 10 && running; ++i) kovaFrame();
+      for (int i = 0; i < 10 && kovaRun.running; ++i) kovaFrame();
       kovaLevelTeardown();
       for (const TEXTURE& slot : textureSlot) ASSERT_EQ(slot.texLoaded, 0) << "slot left in use";
       ASSERT_FALSE(glIsList(1)) << "the level's display list outlived it";
@@ -59,15 +59,16 @@ class Soak : public Playtest {
 
   // One shot kills an enemy with no life left; it stands in the line of fire.
   void killFirstEnemy() {
-    if (!enemyList) return;
-    enemyList->enmTotalLife = 0;
+    ENEMY* first = kovaLevel.enemyList;
+    if (!first) return;
+    first->enmTotalLife = 0;
     platformScriptMouseButton(KOVA_MOUSE_BUTTON_LEFT, KOVA_PRESS);
-    for (int i = 0; i < 60 && running && enemyList->enmState != 5; ++i) {
+    for (int i = 0; i < 60 && kovaRun.running && first->enmState != 5; ++i) {  // 5: dead
       placeEnemy(0, 0.0f, 0.0f, 12.0f);
       kovaFrame();
     }
     platformScriptMouseButton(KOVA_MOUSE_BUTTON_LEFT, KOVA_RELEASE);
-    kills += enemyList->enmState == 5;
+    kills += first->enmState == 5;
   }
 
   int sprays = 0;  // dynamic streams alive just before the teardowns

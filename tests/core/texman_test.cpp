@@ -122,7 +122,7 @@ std::vector<unsigned char> decodeBottomUp(const std::string& path, size_t bytes)
 
 TEST_F(TextureSlots, RealEditorTgaFilesLoadTheRightWayUp) {
   std::string real = realDataDir();
-  if (real.empty()) GTEST_SKIP() << "no real data";
+  KOVA_SKIP_WITHOUT_REAL_DATA();
   ASSERT_TRUE(copyFolder(real + "/tga", "tga"));
   kovaSetResDir("./tga/");
   const char* files[] = {"gls_Head256.tga", "gls_chair.tga", "gls_leaf.tga", "gls_tp.tga",

@@ -467,7 +467,7 @@ REAL MAPS MADE WITH THE EDITOR
 */
 
 TEST_F(DmfReader, RealTestMapReads) {
-  if (realDataDir().empty()) GTEST_SKIP() << "no real data";
+  KOVA_SKIP_WITHOUT_REAL_DATA();
   ASSERT_TRUE(copyFolder(realDataDir() + "/dmf", "dmf"));
   ASSERT_EQ(ReadDMF(&df, "dmf/ri7_testmap.dmf", recordProgress, recordTexture), DMF_NO_ERROR);
   EXPECT_EQ(df.version, DMF_VERSION_1_1);
@@ -495,7 +495,7 @@ TEST_F(DmfReader, RealTestMapReads) {
 }
 
 TEST_F(DmfReader, RealCityMapReads) {
-  if (realDataDir().empty()) GTEST_SKIP() << "no real data";
+  KOVA_SKIP_WITHOUT_REAL_DATA();
   ASSERT_TRUE(copyFolder(realDataDir() + "/dmf", "dmf"));
   std::string path = "dmf/world1_1.dmf";
   if (readFile(path).empty()) GTEST_SKIP() << "world1_1.dmf absent";
