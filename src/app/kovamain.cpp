@@ -119,8 +119,8 @@ static void titleScreen() {
   fontTex = kovaTexManGetFreeId();
   kovaTexManSetTexture(fontTex, "font.tga", fontTex);
   fontLoad("textures/font.tga", fontTex);
-  titleTex = kovaTexManGetFreeId();
-  kovaTexManLoad("title_tex.tga", titleTex, 1, GL_CLAMP_TO_EDGE);
+  titleTex = kovaTexManAcquire("title_tex.tga", GL_CLAMP_TO_EDGE);
+  kovaTexManLogMissing();
 
   platformSleepMs(300);
   platformPollEvents();

@@ -58,8 +58,7 @@ void kovaSkyboxLoad() {
   for (int i = 0; i < 6; ++i) {
     char file[32];
     std::snprintf(file, sizeof file, "%s.tga", faces[i]);
-    skybox[i] = kovaTexManGetFreeId();
-    kovaTexManLoad(file, skybox[i], 1, GL_CLAMP_TO_EDGE);
+    skybox[i] = kovaTexManAcquire(file, GL_CLAMP_TO_EDGE);
     std::printf("loaded %s #texid %d\n", faces[i], skybox[i]);
   }
 }
@@ -256,6 +255,7 @@ void kovaLevelSetup() {
   createPlayerBody();
   setMaterialRules();
   createEnemies();
+  kovaTexManLogMissing();
 
   kovaFrameResetClock();
   kova_particleDrawStatic(StaticPStm, 0, 0, 0, 0.1);
