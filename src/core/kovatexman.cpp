@@ -202,19 +202,32 @@ void kovaTexManRelease(int slot) {
 void kovaTexManPlaceholder(int slot) {
   if (!validSlot(slot)) return;
   // Magenta and black squares of 8 texels: nothing a real picture is likely to look like.
+  // Each mipmap level is the one above averaged in 2 x 2 blocks; plain GL calls, so a
+  // reader run without a context (the fuzzers) does nothing here rather than crash.
   constexpr int SIDE = 64, CELL = 8;
-  static unsigned char checker[SIDE * SIDE * 3];
+  std::vector<unsigned char> level(SIDE * SIDE * 3);
   for (int y = 0; y < SIDE; ++y)
     for (int x = 0; x < SIDE; ++x) {
-      const bool lit = ((x / CELL) + (y / CELL)) % 2 == 0;
-      unsigned char* texel = &checker[(y * SIDE + x) * 3];
-      texel[0] = lit ? 255 : 0;
+      const unsigned char lit = ((x / CELL) + (y / CELL)) % 2 == 0 ? 255 : 0;
+      unsigned char* texel = &level[(y * SIDE + x) * 3];
+      texel[0] = lit;
       texel[1] = 0;
-      texel[2] = lit ? 255 : 0;
+      texel[2] = lit;
     }
   glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(slot));
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  gluBuild2DMipmaps(GL_TEXTURE_2D, 3, SIDE, SIDE, GL_RGB, GL_UNSIGNED_BYTE, checker);
+  for (int side = SIDE, mip = 0; side >= 1; side /= 2, ++mip) {
+    glTexImage2D(GL_TEXTURE_2D, mip, GL_RGB, side, side, 0, GL_RGB, GL_UNSIGNED_BYTE, level.data());
+    const int half = side / 2;
+    std::vector<unsigned char> next(static_cast<size_t>(half) * half * 3);
+    for (int y = 0; y < half; ++y)
+      for (int x = 0; x < half; ++x)
+        for (int c = 0; c < 3; ++c) {
+          auto at = [&](int dx, int dy) { return level[((2 * y + dy) * side + 2 * x + dx) * 3 + c]; };
+          next[(y * half + x) * 3 + c] = static_cast<unsigned char>((at(0, 0) + at(1, 0) + at(0, 1) + at(1, 1)) / 4);
+        }
+    level.swap(next);
+  }
 }
 
 void kovaTexManLogMissing() {

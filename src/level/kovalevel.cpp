@@ -200,8 +200,17 @@ static std::string BaseNameOf(const char* path) {
   return dot ? std::string(base, dot) : std::string(base);
 }
 
+// DeleD writes a colour layer as type 1 with an ARGB value (1,FFFFFFFF,3) where a texture
+// layer has its file: no file to load, and no layer the level draws.
+static bool ColourLayer(const dmf_layer_t& layer) {
+  if (layer.type != 1 || std::strlen(layer.texture) != 8) return false;
+  for (const char* p = layer.texture; *p; ++p)
+    if (!std::isxdigit(static_cast<unsigned char>(*p))) return false;
+  return true;
+}
+
 unsigned TextureLoadCallback(dmf_layer_t* layer) {
-  if (!layer || !layer->texture) return KOVA_LEVEL_NO_TEXTURE;
+  if (!layer || !layer->texture || ColourLayer(*layer)) return KOVA_LEVEL_NO_TEXTURE;
   const char* texture = layer->texture;
   bool lightMap = std::strncmp(texture, "LightMaps", 9) == 0;
   std::string name, shown;

@@ -170,6 +170,25 @@ TEST_F(TextureSlots, FilesThatDoNotLoadShowACheckerAndAreLoggedOnceWithTheirCoun
   GLint wrap = 0;
   glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrap);
   EXPECT_EQ(wrap, GL_REPEAT);
+  // Drawn small, through the mipmaps: an incomplete chain would draw white.
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(0, 64, 0, 64, -1, 1);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glEnable(GL_TEXTURE_2D);
+  glColor3f(1, 1, 1);
+  glBegin(GL_QUADS);
+  glTexCoord2f(0, 0), glVertex2f(0, 0);
+  glTexCoord2f(1, 0), glVertex2f(4, 0);
+  glTexCoord2f(1, 1), glVertex2f(4, 4);
+  glTexCoord2f(0, 1), glVertex2f(0, 4);
+  glEnd();
+  unsigned char drawn[3] = {};
+  glReadPixels(2, 2, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, drawn);
+  EXPECT_GT(drawn[0], 60);
+  EXPECT_LT(drawn[1], 30) << "green marks an imageless, white texture";
+  EXPECT_GT(drawn[2], 60);
 
   kovaTexManLogMissing();
   const std::string cut = std::string("./textures/") + std::string(60, 'w') + ".tga";

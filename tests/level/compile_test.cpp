@@ -289,6 +289,18 @@ TEST_F(LevelCompile, LightMapsLoadFromTheirFolderOnceEach) {
   EXPECT_EQ(textureSlot[0].texUsers, 2);
 }
 
+TEST_F(LevelCompile, AColourLayerLoadsNoTexture) {
+  dmf_layer_t colour = {1, 3, const_cast<char*>("FFFFFFFF"), 0};
+  EXPECT_EQ(TextureLoadCallback(&colour), KOVA_LEVEL_NO_TEXTURE);
+  EXPECT_EQ(kovaTexManGetFreeId(), 0);
+  std::string out;
+  dmf_layer_t named = {1, 1, const_cast<char*>("abcdef12.jpg"), 0};  // a file, whatever its type
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(TextureLoadCallback(&named), 0u);
+  out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out, "texture abcdef12.tga\nabcdef12.tga #success0 #texid 0\n");
+}
+
 TEST_F(LevelCompile, FailedLoadsKeepTheirSlotAndAFullTableGivesNoTexture) {
   std::string out;
   EXPECT_EQ(loadTexture("missing.jpg", &out), 0u);
