@@ -17,15 +17,16 @@
 
 #include "core/kovafile.h"
 #include "core/kovalog.h"
-#include "core/kovasound.h"
 #include "core/kovatexman.h"
+#include "core/kovaxml.h"
 #include "effects/kovaparticles2.h"
 #include "extern/audio.h"
 #include "font/gltexfont.h"
 #include "gameplay/kovadefs.h"
 #include "gameplay/kovaenemy.h"
+#include "gameplay/kovaenemykind.h"
 #include "gameplay/kovaplayer.h"
-#include "gameplay/kovaxml.h"
+#include "gameplay/kovasound.h"
 #include "kovacheckmap.h"
 #include "kovacheckxml.h"
 #include "kovareport.h"
@@ -191,6 +192,17 @@ struct Level {
   std::string def, files[KOVA_LVL_NODES];
 };
 
+// "1, 2, 3": the types of the kinds that count for the win.
+std::string kindList() {
+  std::string out;
+  for (const ENEMYKIND& kind : kovaEnemyKinds()) {
+    if (!kind.countsForWin) continue;
+    if (!out.empty()) out += ", ";
+    out += std::to_string(kind.enmType);
+  }
+  return out;
+}
+
 void checkEnemies(const Level& l, const XmlFile& file) {
   int elements = 0;
   for (pugi::xml_node e = file.root().child("enemy"); e; e = e.next_sibling("enemy")) elements++;
@@ -214,11 +226,14 @@ void checkEnemies(const Level& l, const XmlFile& file) {
     std::string bad;
     checkNumbers(file, element, {"posx", "posy", "posz", "angle", "forwardspeed", "turnspeed", "colradius", "life", "damage"},
                  {"type"}, who, &bad);
-    if (e->enmType >= 1 && e->enmType <= 3) counted++;
+    const ENEMYKIND* kind = kovaEnemyKind(e->enmType);
+    if (kind && kind->countsForWin)
+      counted++;
     else
       report(WARNING, file.name, line,
-             who + " is of kind " + std::to_string(e->enmType) + ": only kinds 1 to 3 have a model and count for the win",
-             "set its <type> to 1, 2 or 3");
+             who + " is of kind " + std::to_string(e->enmType) + ": only kinds " + kindList() +
+                 " have a model and count for the win",
+             "set its <type> to one of " + kindList());
     if (e->enmRadiusCol <= 0)
       report(WARNING, file.name, line, who + " has no collision radius", "give it a <colradius> above 0, such as 4");
     checkMapSpot(l.files[KOVA_LVL_DMF], e->enmMtx.m[12], e->enmMtx.m[13], e->enmMtx.m[14],
@@ -226,7 +241,7 @@ void checkEnemies(const Level& l, const XmlFile& file) {
   }
   if (counted == 0)
     report(WARNING, file.name, 0, "no enemy counts for the win: the level is won in its first frame",
-           "give at least one enemy a <type> of 1, 2 or 3");
+           "give at least one enemy a <type> of " + kindList());
   kovaFreeEnmList(list);
 }
 
@@ -427,9 +442,9 @@ void checkShared() {
   checkPicture("textures", "title_tex.tga", "");
   for (const char* face : {"skyfront.tga", "skyback.tga", "skyup.tga", "skydown.tga", "skyleft.tga", "skyright.tga"})
     checkPicture("skybox", face, "");
-  for (const char* model : {"models/brigand.ms3d", "models/bonus.ms3d", "models/zumbiz.ms3d", "models/ninbotz.ms3d",
-                            "models/golem2.ms3d"})
-    checkModel(model);
+  checkModel("models/brigand.ms3d");
+  checkModel("models/bonus.ms3d");
+  for (const ENEMYKIND& kind : kovaEnemyKinds()) checkModel(kind.modelFile);
   modelTextures.swap(slots.files);
 }
 

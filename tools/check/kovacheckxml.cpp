@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "core/kovafile.h"
-#include "gameplay/kovaxml.h"
+#include "core/kovaxml.h"
 
 int XmlFile::lineOf(const pugi::xml_node& node) const {
   ptrdiff_t offset = node.offset_debug();
