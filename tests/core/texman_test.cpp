@@ -154,7 +154,9 @@ TEST_F(TextureSlots, FilesThatDoNotLoadShowACheckerAndAreLoggedOnceWithTheirCoun
       ASSERT_GE(slot, 0) << c.file;
       EXPECT_EQ(slot, kovaTexManFindFile(c.file.c_str()));
       EXPECT_EQ(textureSlot[slot].texMissing, 1) << c.file;
-      if (c.name) EXPECT_STREQ(textureSlot[slot].texName, c.name);
+      if (c.name) {
+        EXPECT_STREQ(textureSlot[slot].texName, c.name);
+      }
     }
   char name[] = "missing.tga";
   const int missing = kovaTexManGetTextureId(name);
@@ -225,7 +227,7 @@ std::vector<unsigned char> decodeBottomUp(const std::string& path, size_t bytes)
 
 TEST_F(TextureSlots, RealEditorTgaFilesLoadTheRightWayUp) {
   std::string real = realDataDir();
-  if (real.empty()) GTEST_SKIP() << "no real data";
+  KOVA_SKIP_WITHOUT_REAL_DATA();
   // The folder prefix may be long: load through a short link in the working folder.
   ASSERT_EQ(symlink((real + "/tga").c_str(), "tga"), 0);
   kovaSetResDir("./tga/");

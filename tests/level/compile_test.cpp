@@ -340,7 +340,7 @@ REAL MAPS
 */
 
 TEST_F(LevelCompile, RealMapsCompile) {
-  if (realDataDir().empty()) GTEST_SKIP() << "no real data";
+  KOVA_SKIP_WITHOUT_REAL_DATA();
   const struct {
     const char* file;
     const char* printed;

@@ -139,6 +139,11 @@ const std::vector<Breakage>& breakages() {
       // What the game plays without is a warning, and the checker passes the campaign.
       {"a particle preset removed", [] { keepParticles("def/lvl2pre.xml", 3); },
        {"warning: def/lvl2pre.xml: particle preset 3 is missing: enemies die without a burst"}, 0},
+      {"an entity file cut off in an element",
+       [] { writeFile("def/lvl2ent.xml", "<?xml version=\"1.0\"?>\n<entities>\n<texture>impact.tga</tex"); },
+       {"warning: def/lvl2ent.xml:3: is not well-formed XML (", "error: def/lvl2ent.xml: has no enemy element"}, 1},
+      {"a light map deleted", [] { fs::remove("textures/lightmaps/lvl3_lm1.tga"); },
+       {"warning: textures/lightmaps/lvl3_lm1.tga: missing, named by maps/lvl3.dmf -- "}, 0},
       {"a texture deleted", [] { fs::remove("textures/spark.tga"); },
        {"warning: textures/spark.tga: missing, named by def/lvl1ent.xml -- the game draws a checker in its place; add"}, 0},
       {"a sound that is not a sound", [] { writeFile("audio/fire.wav", "RIFF garbage"); },

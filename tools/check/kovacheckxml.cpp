@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "core/kovafile.h"
+#include "core/kovanumber.h"
 #include "core/kovaxml.h"
 
 int XmlFile::lineOf(const pugi::xml_node& node) const {
@@ -17,60 +18,31 @@ int XmlFile::lineOf(const pugi::xml_node& node) const {
 
 bool loadXml(const std::string& file, XmlFile* out, Severity ifMissing, const std::string& consequence) {
   out->name = file;
-  FILE* f = kovaOpenFile(file.c_str(), "r");
-  if (!f) {
-    report(ifMissing, file, 0, "missing: " + consequence, "create it, or fix the name that leads to it");
+  if (kovaResolvePath(file.c_str()).empty()) {
+    report(ifMissing, file, 0, "missing: " + consequence, "create it, or correct the name that leads to it");
     return false;
   }
-  char chunk[4096];
-  size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) out->bytes.append(chunk, got);
-  std::fclose(f);
-  out->present = true;
-  pugi::xml_parse_result result = out->doc.load_buffer(out->bytes.data(), out->bytes.size());
-  if (!result) {
-    int line = 1;
-    for (ptrdiff_t i = 0; i < result.offset && i < static_cast<ptrdiff_t>(out->bytes.size()); ++i)
-      line += out->bytes[i] == '\n';
-    report(Severity::Warning, file, line,
-           std::string("is not well-formed XML (") + result.description() + "): the game reads only the elements before the fault",
-           "correct the XML at this line");
+  KOVAXMLREAD read = kovaXmlReadFile(file.c_str(), out->doc);
+  if (!read.opened) {
+    report(ifMissing, file, 0, "cannot be opened: " + consequence, "make it readable");
+    return false;
   }
+  out->present = true;
+  if (FILE* f = kovaOpenFile(file.c_str(), "r")) {  // the text again, for the lines of elements
+    char chunk[4096];
+    size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) out->bytes.append(chunk, got);
+    std::fclose(f);
+  }
+  if (!read.parsed)
+    report(Severity::Warning, file, read.stopLine,
+           std::string("is not well-formed XML (") + read.parsed.description() +
+               "): the game reads only the elements before the fault",
+           "correct the XML at this line");
   return true;
 }
 
 namespace {
-
-const char* skipBlanks(const char* p) {
-  while (*p && std::isspace(static_cast<unsigned char>(*p))) ++p;
-  return p;
-}
-
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-// The end of the number the readers take from the start of text (after blanks), or nullptr
-// when there is none; the grammar of kovaXmlToInt and kovaXmlToReal.
-const char* numberEnd(const char* text, bool integer) {
-  const char* p = skipBlanks(text);
-  if (*p == '+' || *p == '-') ++p;
-  int digits = 0;
-  while (isDigit(*p)) ++p, ++digits;
-  if (integer) return digits ? p : nullptr;
-  if (*p == '.') {
-    ++p;
-    while (isDigit(*p)) ++p, ++digits;
-  }
-  if (!digits) return nullptr;
-  if (*p == 'e' || *p == 'E') {
-    const char* e = p + 1;
-    if (*e == '+' || *e == '-') ++e;
-    if (isDigit(*e)) {
-      while (isDigit(*e)) ++e;
-      p = e;
-    }
-  }
-  return p;
-}
 
 std::string shown(double value) {
   char text[32];
@@ -78,13 +50,20 @@ std::string shown(double value) {
   return text;
 }
 
+bool onlyBlanks(const char* p) {
+  while (*p && std::isspace(static_cast<unsigned char>(*p))) ++p;
+  return *p == '\0';
+}
+
 }  // namespace
 
 std::string numberComplaint(const char* text, bool integer) {
-  const char* end = numberEnd(text, integer);
-  if (!end) return "is not a number (the game reads 0)";
-  if (*skipBlanks(end) == '\0') return "";
-  const std::string read = integer ? std::to_string(kovaXmlToInt(text)) : shown(kovaXmlToReal(text));
+  int intValue = 0;
+  double realValue = 0.0;
+  const int taken = integer ? kovaParseInt(text, &intValue) : kovaParseReal(text, &realValue);
+  if (taken == 0) return "is not a number (the game reads 0)";
+  if (onlyBlanks(text + taken)) return "";
+  const std::string read = integer ? std::to_string(intValue) : shown(realValue);
   return std::string("has more than a") + (integer ? " whole" : "") + " number in it (the game reads " + read + ")";
 }
 
