@@ -118,8 +118,8 @@ static void drawTitleFrame(double elapsed) {
 static void titleScreen() {
   kovaSetResDir("./textures/");
   kovaLoadFontOrExit();
-  titleTex = kovaTexManGetFreeId();
-  kovaTexManLoad("title_tex.tga", titleTex, 1, GL_CLAMP_TO_EDGE);
+  titleTex = kovaTexManAcquire("title_tex.tga", GL_CLAMP_TO_EDGE);
+  kovaTexManLogMissing();
 
   platformSleepMs(300);
   platformPollEvents();

@@ -76,8 +76,7 @@ void kovaSkyboxLoad() {
   for (int i = 0; i < 6; ++i) {
     char file[32];
     std::snprintf(file, sizeof file, "%s.tga", faces[i]);
-    kovaLevel.skybox[i] = kovaTexManGetFreeId();
-    kovaTexManLoad(file, kovaLevel.skybox[i], 1, GL_CLAMP_TO_EDGE);
+    kovaLevel.skybox[i] = kovaTexManAcquire(file, GL_CLAMP_TO_EDGE);
     std::printf("loaded %s #texid %d\n", faces[i], kovaLevel.skybox[i]);
   }
 }
@@ -270,6 +269,7 @@ void kovaLevelSetup() {
   createPlayerBody();
   setMaterialRules();
   createEnemies();
+  kovaTexManLogMissing();
 
   kovaFrameResetClock();
   kova_particleDrawStatic(kovaLevel.StaticPStm, 0, 0, 0, 0.1);

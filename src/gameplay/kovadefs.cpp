@@ -29,12 +29,7 @@ const char* kovaLoadLvlXmlCfg(const char* filename, int node) {
   return lvlNodeText[node].c_str();
 }
 
-int kovaLoadTexResource(const char* filename) {
-  int slot = kovaTexManGetFreeId();
-  if (slot < 0) return -1;
-  kovaTexManLoad(filename, slot, 1, GL_CLAMP_TO_EDGE);
-  return slot;
-}
+int kovaLoadTexResource(const char* filename) { return kovaTexManAcquire(filename, GL_CLAMP_TO_EDGE); }
 
 // One "bonus" element into its preset entry. A bonus without a usable "type" is skipped:
 // the type picks the entry, and guessing one would overwrite a real preset.

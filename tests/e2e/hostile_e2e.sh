@@ -32,18 +32,19 @@ case_huge_field() { perl -0pi -e 's/^lvl1;/"n" x 3000 . ";"/me' maps/lvl1.dmf; }
 case_broken_font() { head -c 100 "$E2E_DATA/textures/font.tga" >textures/font.tga; }
 
 # name | game: exit status, or "plays" (it plays on and is stopped with SIGTERM or SIGINT) |
-# what the game's standard error says | kova-check's exit status | what kova-check says
+# what the game's standard error says | kova-check's exit status (1 for an error, 0 when the
+# game plays, with a warning) | what kova-check says
 CASES=(
   "folder_map|1|maps/lvl1.dmf: is a folder|1|maps/lvl1.dmf"
-  "fifo_music|plays|music/lvl1.mod: is not a regular file|1|music/lvl1.mod: refused"
+  "fifo_music|plays|music/lvl1.mod: is not a regular file|0|music/lvl1.mod: refused"
   "zero_map|1|maps/lvl1.dmf: is outside the data folder|1|maps/lvl1.dmf"
   "link_out|1|def/lvl1ent.xml: is outside the data folder|1|def/lvl1ent.xml: refused"
   "absolute_map|1|$OUT/lvl1.dmf: is outside the data folder|1|$OUT/lvl1.dmf"
   "dotdot_map|1|../outside/lvl1.dmf: is outside the data folder|1|../outside/lvl1.dmf"
-  "header_bomb|plays|textures/sand_floor.tga: cut short|1|textures/sand_floor.tga: cut short"
-  "rle_bomb|plays|textures/sand_floor.tga: its run-length data|1|textures/sand_floor.tga: its run-length data"
-  "cut_picture|plays|textures/sand_floor.tga: cut short|1|textures/sand_floor.tga: cut short"
-  "log_link|plays|cannot write kova.log|1|kova.log: "
+  "header_bomb|plays|textures/sand_floor.tga: cut short|0|textures/sand_floor.tga: cut short"
+  "rle_bomb|plays|textures/sand_floor.tga: its run-length data|0|textures/sand_floor.tga: its run-length data"
+  "cut_picture|plays|textures/sand_floor.tga: cut short|0|textures/sand_floor.tga: cut short"
+  "log_link|plays|cannot write kova.log|0|kova.log: is a symbolic link"
   "infinite_map|1|maps/lvl1.dmf: a number is too large to be finite|1|maps/lvl1.dmf: refused by the map reader: a number"
   "huge_field|1|maps/lvl1.dmf: a field is longer than 2047 characters|1|maps/lvl1.dmf: refused by the map reader: a field"
   "broken_font|1|Font loading failed ( textures/font.tga|1|textures/font.tga"
