@@ -194,7 +194,9 @@ TEST_F(TextureSlots, FilesThatDoNotLoadShowACheckerAndAreLoggedOnceWithTheirCoun
 
   kovaTexManLogMissing();
   const std::string cut = std::string("./textures/") + std::string(60, 'w') + ".tga";
+  // The broken file's reason is said when it is read; the summary follows the level's load.
   EXPECT_EQ(log.take(),
+            "! kova \terror : ./textures/broken.tga: cut short: the file ends inside its header !\n"
             "- kova \terror : Texture not loaded, drawn as a checker ( ./textures/missing.tga ) #named->3!\n"
             "- kova \terror : Texture not loaded, drawn as a checker ( ./textures/broken.tga ) #named->1!\n"
             "- kova \terror : Texture not loaded, drawn as a checker ( " + cut + " ) #named->2!\n");
