@@ -46,7 +46,13 @@ void Model_ReloadTextures(MODEL* mod) {
       material.texture = 0;
       continue;
     }
-    kovaTexManLoad(material.pTextureFilename, slot, 1, GL_CLAMP_TO_EDGE);
+    if (!kovaTexManLoad(material.pTextureFilename, slot, 1, GL_CLAMP_TO_EDGE)) {
+      // A failed load keeps its slot, as the level's do: left free, the next texture loaded
+      // would land under this material's id and dress the model in it.
+      char lookup[KOVA_NAME_SIZE];
+      const bool named = kovaTexManLookupName(material.pTextureFilename, lookup) != 0;
+      kovaTexManSetTexture(slot, named ? lookup : material.pTextureFilename, static_cast<unsigned int>(slot));
+    }
     material.texture = static_cast<unsigned int>(slot);
     std::printf("loading model %s #texid %d", material.pTextureFilename, slot);
   }
