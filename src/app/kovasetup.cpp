@@ -277,11 +277,13 @@ void kovaLevelTeardown() {
   for (PhysicsBody*& body : newtonTmpCol) body = nullptr;
   kovaFreeEnmList(enemyList);
   enemyList = nullptr;
+  // Releasing any list forgets the dynamic list's head, so it is taken first.
+  particleStm* dynamicStreams = kovaGetDynPStm();
   kovaFreePStmList(StaticPStm);
   StaticPStm = nullptr;
   kovaFreePStmList(PresetPStm);
   PresetPStm = nullptr;
-  kovaFreePStmList(kovaGetDynPStm());
+  kovaFreePStmList(dynamicStreams);
   DynPStm = nullptr;
   DynPStmList = nullptr;
   kovaFreeBonusList();
