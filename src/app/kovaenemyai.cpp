@@ -41,9 +41,11 @@ static void playClip(ENEMY* e, int animCurrEnm, int state, int start, int end) {
   Model_AdvanceAnimation(&Enm[e->id], start, end);
 }
 
+bool kovaEnemyCounts(const ENEMY* e) { return e->enmType >= 1 && e->enmType <= 3; }
+
 static void killEnemy(ENEMY* e, float ex, float ey, float ez) {
   e->enmState = ENM_DEAD;
-  enmNum -= 1;
+  if (kovaEnemyCounts(e)) enmNum -= 1;
   player.plyScore += 200;
   particleStm* burst = kovaAddDynPStmSlot(DynPStm, PresetPStm, PRESET_DEATH);
   if (burst) {
@@ -53,7 +55,10 @@ static void killEnemy(ENEMY* e, float ex, float ey, float ez) {
     DynPStm->z = ez;
   }
   kovaSoundPlay(SND_KILL);
-  kovaAddBonusSlot(static_cast<int>(2 * kovaRandom()), ex, ey, ez);
+  // The bonus floats where a player standing on the enemy's floor has its centre, so walking
+  // there collects it whatever the enemy's size.
+  const float floorY = ey - kovaBodyRadius(e->enmRadiusCol);
+  kovaAddBonusSlot(static_cast<int>(2 * kovaRandom()), ex, floorY + kovaBodyRadius(player.plyRadiusCol), ez);
 }
 
 static void runEnemy(ENEMY* e, double elapsed, float px, float py, float pz) {
@@ -66,7 +71,7 @@ static void runEnemy(ENEMY* e, double elapsed, float px, float py, float pz) {
   MtxTmp.m[13] = ey;
   MtxTmp.m[14] = ez;
 
-  if (kovaCheckBulletCollision(e->enmRadiusCol, ex, ey, ez)) {
+  if (kovaCheckBulletCollision(kovaBodyRadius(e->enmRadiusCol), ex, ey, ez)) {
     e->enmState = ENM_HIT;
     e->enmTotalLife -= 2;
     if (e->enmTotalLife < 0) killEnemy(e, ex, ey, ez);

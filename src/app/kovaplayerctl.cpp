@@ -17,6 +17,7 @@
 #include "extern/platform.h"
 #include "gameplay/kovabonus.h"
 #include "gameplay/kovabullet.h"
+#include "gameplay/kovaenemy.h"
 
 static constexpr int SND_WALK = 10;
 static constexpr int SND_DASH = 11;
@@ -254,7 +255,7 @@ void kovaPlayerFireStep(double elapsed) {
 
 void kovaPlayerPickupStep(double elapsed) {
   kovaUpdateBonusList(elapsed);
-  const int i = kovaCheckBonusCollision(player.plyRadiusCol, static_cast<float>(MtxPlayer.m[12]),
+  const int i = kovaCheckBonusCollision(kovaBodyRadius(player.plyRadiusCol), static_cast<float>(MtxPlayer.m[12]),
                                         static_cast<float>(MtxPlayer.m[13]), static_cast<float>(MtxPlayer.m[14]));
   if (i < 0) return;
   kovaSoundPlay(SND_BONUS);

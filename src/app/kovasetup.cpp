@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "app/kovaenemyai.h"
 #include "app/kovaframe.h"
@@ -86,8 +87,8 @@ static void readLevelDefinition() {
 }
 
 static void createPlayerBody() {
-  PhysicsShape* sphere = physicsCreateSphere(nWorld, 2 * player.plyRadiusCol, 2 * player.plyRadiusCol,
-                                             2 * player.plyRadiusCol);
+  const float radius = kovaBodyRadius(player.plyRadiusCol);
+  PhysicsShape* sphere = physicsCreateSphere(nWorld, radius, radius, radius);
   playerBody = physicsCreateBody(nWorld, sphere);
   kovalog("- kova \tlog : Adding Player to Newton !\n");
   physicsBodySetMassMatrix(playerBody, 40.0f, 1.0f, 1.0f, 1.0f);
@@ -134,7 +135,7 @@ static void createEnemies() {
   int i = 0;
   for (ENEMY* e = enemyList; e; e = e->next) {
     kovalog("- kova \tlog : Adding Enemy to Newton !\n");
-    const float radius = 2 * e->enmRadiusCol;
+    const float radius = kovaBodyRadius(e->enmRadiusCol);
     PhysicsShape* sphere = physicsCreateSphere(nWorld, radius, radius, radius);
     PhysicsBody* body = physicsCreateBody(nWorld, sphere);
     newtonTmpCol[i] = body;
@@ -149,7 +150,7 @@ static void createEnemies() {
     physicsBodySetMaterialGroup(body, MtlEnm);
     physicsReleaseShape(nWorld, sphere);
     Model_New(&Enm[i]);
-    if (e->enmType >= 1 && e->enmType <= 3) {
+    if (kovaEnemyCounts(e)) {
       if (!Model_LoadModelData(&Enm[i], kinds[e->enmType - 1].file, "test")) modelMissing(kinds[e->enmType - 1].failure);
       enmNum += 1;
     }
@@ -226,7 +227,11 @@ void kovaLevelSetup() {
   if (ReadDMF(&dmf, fileDMF.c_str(), ProgressCallback, TextureLoadCallback) != 0)
     fatal("- kova \terror : DMF loading failed !\n");
   kovalog("- kova \tlog : DMF loading Success !\n");
-  TriangulateDMF(&dmf);
+  // A map only partly cut into triangles would draw and collide with pieces missing.
+  if (TriangulateDMF(&dmf) != DMF_NO_ERROR) {
+    const std::string line = "- kova \terror : out of memory preparing the map " + fileDMF + " !\n";
+    fatal(line.c_str());
+  }
   ScaleDMF(&dmf, 0.2f, 0.2f, 0.2f, 1.0f, dmf.version >= DMF_VERSION_1_1 ? -1.0f : 1.0f);
   dmf.glDisplayList = 1;
   kovaCompileDmf(dmf, 1, nWorld, kovaLevelCollisionCallback);

@@ -33,5 +33,7 @@ void kovaUpdateBulletList(double elapsed);
 void kovaFreeBulletList();
 
 // --- hits
-// 1 when a flying bullet meets the sphere of radius at (x, y, z); that bullet is spent.
+// 1 when a flying bullet's sphere (bulRadiusCol) meets the body sphere of radius at (x, y, z),
+// in all three dimensions: a tall enemy's centre stands above the shots, which fly at the
+// player's centre, yet its body is in their way. That bullet is spent.
 int kovaCheckBulletCollision(float radius, float x, float y, float z);
