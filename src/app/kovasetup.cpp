@@ -38,9 +38,11 @@ static constexpr float PLAYER_START[3] = {100.0f, 10.0f, 0.0f};
   std::exit(1);
 }
 
-[[noreturn]] static void modelMissing(const char* text) {
-  platformMessageBox(text, "Error");
-  std::exit(0);
+// A model the level needs did not load: the box, the log and standard error name the file.
+[[noreturn]] static void modelMissing(const char* file) {
+  const std::string text = std::string("Couldn't load the model data : ") + file;
+  platformErrorBox(text.c_str(), "Error");
+  fatal(("- kova \terror : " + text + " !\n").c_str());
 }
 
 static void progress(const char* text) {
@@ -118,20 +120,13 @@ static void setMaterialRules() {
   physicsBodySetLinearDamping(playerBody, 1.0f);
 }
 
-static void loadModel(MODEL* model, const char* file, const char* failure) {
+static void loadModel(MODEL* model, const char* file) {
   Model_New(model);
-  if (!Model_LoadModelData(model, file, "test")) modelMissing(failure);
+  if (!Model_LoadModelData(model, file, "test")) modelMissing(file);
 }
 
 static void createEnemies() {
-  static const struct {
-    const char* file;
-    const char* failure;
-  } kinds[] = {
-      {"models/zumbiz.ms3d", "Couldn't load the model data\\zumbiz.ms3d"},
-      {"models/ninbotz.ms3d", "Couldn't load the model data\\ninbotz.ms3d"},
-      {"models/golem2.ms3d", "Couldn't load the model data\\golem.ms3d"},
-  };
+  static const char* const kinds[] = {"models/zumbiz.ms3d", "models/ninbotz.ms3d", "models/golem2.ms3d"};
   int i = 0;
   for (ENEMY* e = enemyList; e; e = e->next) {
     kovalog("- kova \tlog : Adding Enemy to Newton !\n");
@@ -151,7 +146,7 @@ static void createEnemies() {
     physicsReleaseShape(nWorld, sphere);
     Model_New(&Enm[i]);
     if (kovaEnemyCounts(e)) {
-      if (!Model_LoadModelData(&Enm[i], kinds[e->enmType - 1].file, "test")) modelMissing(kinds[e->enmType - 1].failure);
+      if (!Model_LoadModelData(&Enm[i], kinds[e->enmType - 1], "test")) modelMissing(kinds[e->enmType - 1]);
       enmNum += 1;
     }
     e->id = i;
@@ -254,8 +249,8 @@ void kovaLevelSetup() {
   if (!PresetPStm) fatal("- kova \terror : No PStm Preset list loaded !\n");
 
   kovaSetResDir("./models/");
-  loadModel(&Model, "models/brigand.ms3d", "Couldn't load the model data\\zombie.ms3d");
-  loadModel(&Bonus, "models/bonus.ms3d", "Couldn't load the model data\\bonus.ms3d");
+  loadModel(&Model, "models/brigand.ms3d");
+  loadModel(&Bonus, "models/bonus.ms3d");
   kovaBonusSetModel(&Bonus);
 
   createPlayerBody();

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 
 #include "app/kovaframe.h"
 #include "app/kovagame.h"
@@ -193,6 +195,31 @@ TEST_F(Playtest, MissingLevelDataEndsTheProcessWithItsLogLine) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   fileNextLevel = "def/missing.xml";
   EXPECT_EXIT(kovaLevelSetup(), ::testing::ExitedWithCode(1), "DMF loading failed");
+}
+
+// A model that does not load ends the game with status 1; the box (on standard error where no
+// box can be shown), the log and standard error name the file that failed.
+TEST_F(Playtest, AModelThatDoesNotLoadIsNamedAndEndsTheGameWithOne) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  namespace fs = std::filesystem;
+  const fs::path models = fs::read_symlink("models");
+  for (const char* broken : {"brigand.ms3d", "bonus.ms3d", "golem2.ms3d"}) {
+    SCOPED_TRACE(broken);
+    fs::remove_all("models");
+    fs::create_directory("models");
+    for (const fs::directory_entry& entry : fs::directory_iterator(models))
+      if (entry.path().filename() != broken) fs::create_symlink(entry.path(), fs::path("models") / entry.path().filename());
+    ASSERT_TRUE(writeFile(std::string("models/") + broken, "MS3D000000 cut short"));
+    const std::string file = std::string("models/") + broken;
+    EXPECT_EXIT(
+        {
+          unsetenv("DISPLAY");  // no box can be shown: its text goes to standard error
+          loadLevel({{3, 100.0f, 10.0f, 400.0f}});
+        },
+        ::testing::ExitedWithCode(1),
+        "Error: Couldn't load the model data : " + file + "\n- kova \terror : Couldn't load the model data : " + file +
+            " !\n");
+  }
 }
 
 }  // namespace
