@@ -73,9 +73,15 @@ void kovaGlOrthoEnd() {
   glPopMatrix();
 }
 
+void kovaSetScreenSize(int w, int h) {
+  screen_width = width = w;
+  screen_height = height = h;
+  CinemascopeLo = static_cast<int>(5.0 * h / 100.0);
+  CinemascopeHi = h - 2 * CinemascopeLo;
+}
+
 void resize(int w, int h) {
-  screen_width = w;
-  screen_height = h;
+  kovaSetScreenSize(w, h);
   glViewport(0, 0, w, h);
   perspective(w, h);
 }
