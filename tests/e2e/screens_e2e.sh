@@ -134,9 +134,13 @@ case "$case_name" in
     right=$(bright menu "500x200+$((X0 + 500))+$((Y0 + 350))")
     echo "menu line bright pixels: $left left of centre, $right right"
     [ "$left" -ge $((right / 2)) ] && [ "$right" -ge $((left / 2)) ] || fail "the menu line is not centred in the new width"
-    tap "$win" Escape
+    # The screens poll the keys once a frame: on a busy machine a short tap can fall between
+    # two frames, so the key is held until the screen has gone.
+    hold "$win" Escape
     wait_screen title "1000x400+$X0+$((Y0 + 150))" 20 255 10 || fail "no title screen after the menu line"
-    tap "$win" Escape
+    release "$win" Escape
+    sleep 0.2
+    hold "$win" Escape
     wait_exit 20
     [ "$EXIT_STATUS" = 0 ] || fail "exit status $EXIT_STATUS"
     ;;
