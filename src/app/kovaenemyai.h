@@ -1,12 +1,7 @@
 // kovaenemyai.h -- what every enemy does each frame: idle, wander, chase, attack, flinch, die.
 #pragma once
 
-struct ENEMY;
 struct PhysicsBody;
-
-// Whether the enemy's kind counts for the win (kinds 1 to 3, which have models): only these
-// raise the enemy count at setup and lower it when they die.
-bool kovaEnemyCounts(const ENEMY* e);
 
 // Runs every living enemy of the level's list, in order, and draws it.
 void kovaEnemyStep(double elapsed);

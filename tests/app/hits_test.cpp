@@ -21,7 +21,7 @@ class Hits : public Playtest {
   int fireUntilDead(const ENEMY* e, int maxFrames) {
     platformScriptMouseButton(KOVA_MOUSE_BUTTON_LEFT, KOVA_PRESS);
     int frame = 0;
-    while (frame < maxFrames && running && e->enmState != 5) {
+    while (frame < maxFrames && kovaRun.running && e->enmState != 5) {
       frames(1);
       ++frame;
     }
@@ -43,16 +43,16 @@ TEST_F(Hits, EnemiesOfEveryRadiusOnTheFloorAreShotAndTheirBonusWalkedInto) {
     const float radius = static_cast<float>(r);
     loadLevel({{1, 100.0f, 10.0f, 400.0f}, {1, 100.0f, 10.0f, -400.0f, 0.0f, 0.0f, 0.0f, 5.0f, radius}});
     settle();
-    rot_y = 90.0;  // heading +x, open yard ahead
+    kovaPlayerCtl.rot_y = 90.0;  // heading +x, open yard ahead
     const float ahead = kovaBodyRadius(radius) + 12.0f;
-    placeEnemy(1, ahead, kovaBodyRadius(radius) - kovaBodyRadius(player.plyRadiusCol) + 1.0f, 0.0f);
+    placeEnemy(1, ahead, kovaBodyRadius(radius) - kovaBodyRadius(kovaRun.player.plyRadiusCol) + 1.0f, 0.0f);
     frames(60);  // it settles on the floor
     float body[16];
-    physicsBodyGetMatrix(newtonTmpCol[1], body);
-    ASSERT_NEAR(body[13] - kovaBodyRadius(radius), py() - kovaBodyRadius(player.plyRadiusCol), 0.5f)
+    physicsBodyGetMatrix(kovaLevel.newtonTmpCol[1], body);
+    ASSERT_NEAR(body[13] - kovaBodyRadius(radius), py() - kovaBodyRadius(kovaRun.player.plyRadiusCol), 0.5f)
         << "both stand on one floor";
 
-    ASSERT_GT(fireUntilDead(enemyList->next, 100), 0) << "never hit";
+    ASSERT_GT(fireUntilDead(kovaLevel.enemyList->next, 100), 0) << "never hit";
     ASSERT_EQ(presentBonuses(), 1);
     platformScriptKey(KOVA_KEY_W, KOVA_PRESS);
     for (int i = 0; i < 300 && presentBonuses() > 0; ++i) frames(1);
@@ -66,14 +66,14 @@ TEST_F(Hits, OnlyCountedKindsLowerTheEnemyCount) {
   // Kind 4 has no model and does not count; the far kind 1 does.
   loadLevel({{1, 100.0f, 10.0f, 400.0f}, {4, 100.0f, 10.0f, -400.0f, 0.0f, 0.0f, 0.0f, 5.0f, 2.5f}});
   settle();
-  ASSERT_EQ(enmNum, 1);
-  rot_y = 90.0;
+  ASSERT_EQ(kovaLevel.enmNum, 1);
+  kovaPlayerCtl.rot_y = 90.0;
   placeEnemy(1, 30.0f, 0.0f, 0.0f);
   frames(30);
-  ASSERT_GT(fireUntilDead(enemyList->next, 100), 0);
+  ASSERT_GT(fireUntilDead(kovaLevel.enemyList->next, 100), 0);
   frames(5);
-  EXPECT_EQ(enmNum, 1) << "an uncounted kind's death changed the count";
-  EXPECT_EQ(gameStat, -1) << "won with a counted enemy left";
+  EXPECT_EQ(kovaLevel.enmNum, 1) << "an uncounted kind's death changed the count";
+  EXPECT_EQ(kovaRun.gameStat, -1) << "won with a counted enemy left";
   EXPECT_NE(kovaFadeGetState(), 1);
 }
 

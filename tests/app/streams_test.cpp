@@ -43,13 +43,13 @@ TEST_F(Streams, HeldInsertStaysWithinTheCapAndTheLevelEndReleasesEveryStream) {
   EXPECT_EQ(lengthOf(kovaGetDynPStm()), DYNPSTMMAXNUM);
   EXPECT_EQ(countOf(play, "#dealloc PStm : "), added - DYNPSTMMAXNUM) << "the oldest retired as new ones came";
 
-  const int fixed = lengthOf(StaticPStm) + lengthOf(PresetPStm);
+  const int fixed = lengthOf(kovaLevel.StaticPStm) + lengthOf(kovaLevel.PresetPStm);
   testing::internal::CaptureStdout();
   kovaLevelTeardown();
   const std::string end = testing::internal::GetCapturedStdout();
   EXPECT_EQ(countOf(end, "#dealloc PStm : "), fixed + DYNPSTMMAXNUM) << "static, preset and live dynamic streams";
   EXPECT_EQ(kovaGetDynPStm(), nullptr);
-  EXPECT_EQ(DynPStm, nullptr);
+  EXPECT_EQ(kovaLevel.DynPStm, nullptr);
 }
 
 }  // namespace
