@@ -37,7 +37,11 @@ title_at() {
   window_origin "$win"
   local size
   size=$(xwininfo -id "$win" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w "x" h}')
-  sleep 1.5
+  # The picture is up (on a busy machine the first frames come late), then the blinking
+  # prompt's phase no longer matters.
+  wait_screen "$3-raw" "${size%x*}x$((${size#*x} / 2))+$X0+$((Y0 + ${size#*x} / 4))" 20 255 30 ||
+    fail "$1: no title picture"
+  sleep 0.5
   shot "$3-raw"
   convert "$WORK/$3-raw.png" -crop "${size}+$X0+$Y0" +repage -resize '800x600!' \
     -fill black -draw 'rectangle 0,425 799,475' -blur 0x3 "$WORK/$3.png"
@@ -48,7 +52,7 @@ title_at() {
   [ "$(mean "$3-raw" "${w}x$((bar - 2))+$X0+$((Y0 + h - bar + 2))")" -le 2 ] || fail "$1: the bottom bar is not $bar rows"
   [ "$(mean "$3-raw" "${w}x4+$X0+$((Y0 + bar + 2))")" -ge 3 ] || fail "$1: the top bar is taller than $bar rows"
   press "$win" Escape
-  wait_exit 10
+  wait_exit 20
   [ "$EXIT_STATUS" = 0 ] || fail "$1: exit status $EXIT_STATUS after Esc"
   stop_x
 }
@@ -73,8 +77,11 @@ enter_level() {
   win=$(find_window Kova) || fail "no game window"
   window_origin "$win"
   sleep 0.5
-  tap "$win" space
-  wait_log "Adding Enemy to Newton" 20 || fail "the level did not load"
+  # The title polls Space once a frame: held until the level has loaded, so a busy machine
+  # cannot miss it between two frames.
+  hold "$win" space
+  wait_log "Adding Enemy to Newton" 60 || fail "the level did not load"
+  release "$win" space
 }
 
 # An end screen: white lines in the lower half of a black window of width x height.
@@ -82,7 +89,7 @@ end_screen_shown() {
   [ "$(bright "$1" "${2}x$(($3 / 3))+$X0+$((Y0 + $3 / 2))")" -ge 50 ] && [ "$(mean "$1" "${2}x$(($3 / 2))+$X0+$Y0")" -le 5 ]
 }
 wait_end_screen() {
-  for _ in $(seq 40); do
+  for _ in $(seq 80); do
     shot "$1"
     end_screen_shown "$1" "$2" "$3" && return 0
     sleep 0.25
@@ -114,21 +121,19 @@ case "$case_name" in
     enter_level
     sleep 2.5  # the opening fade
     xdotool windowsize "$win" 1000 700
-    sleep 1
     window_origin "$win"
-    shot resized
+    wait_screen resized "150x300+$((X0 + 840))+$((Y0 + 200))" 20 255 20 || fail "the scene does not reach the new right edge"
     [ -n "${E2E_SHOTS:-}" ] && cp "$WORK/resized.png" "$E2E_SHOTS"/
     # Bars of 35 rows (5 % of 700) at the new top and bottom, the scene between them right
     # up to the new edges, the HUD at the new corners.
     # (The HUD's lines stand over the bars: the bars are read where they have no text.)
     [ "$(mean resized "280x33+$((X0 + 120))+$Y0")" -le 2 ] || fail "no top bar at the new size"
     [ "$(mean resized "800x33+$((X0 + 200))+$((Y0 + 666))")" -le 2 ] || fail "no bottom bar at the new size"
-    [ "$(mean resized "150x300+$((X0 + 840))+$((Y0 + 200))")" -ge 20 ] || fail "the scene does not reach the new right edge"
     [ "$(mean resized "1000x20+$X0+$((Y0 + 40))")" -ge 10 ] || fail "the scene does not reach the new top bar"
     [ "$(bright resized "90x25+$((X0 + 900))+$((Y0 + 10))")" -ge 10 ] || fail "no Life at the new upper right"
     tap "$win" Escape
     # The closing veil covers the whole new window before the menu line shows.
-    wait_screen veiled "1000x300+$X0+$Y0" 0 2 10 || fail "the closing fade does not cover the resized window"
+    wait_screen veiled "1000x300+$X0+$Y0" 0 2 20 || fail "the closing fade does not cover the resized window"
     wait_end_screen menu 1000 700 || fail "no Back to menu line across the resized window"
     left=$(bright menu "500x200+$X0+$((Y0 + 350))")
     right=$(bright menu "500x200+$((X0 + 500))+$((Y0 + 350))")
@@ -137,7 +142,7 @@ case "$case_name" in
     # The screens poll the keys once a frame: on a busy machine a short tap can fall between
     # two frames, so the key is held until the screen has gone.
     hold "$win" Escape
-    wait_screen title "1000x400+$X0+$((Y0 + 150))" 20 255 10 || fail "no title screen after the menu line"
+    wait_screen title "1000x400+$X0+$((Y0 + 150))" 20 255 20 || fail "no title screen after the menu line"
     release "$win" Escape
     sleep 0.2
     hold "$win" Escape
@@ -149,7 +154,7 @@ case "$case_name" in
     enter_level
     wait_end_screen goodjob 800 600 || fail "no Good Job screen"
     "$E2E_TOOLS/closewindow" "$win"
-    wait_exit 5
+    wait_exit 20
     [ "$EXIT_STATUS" = 0 ] || fail "exit status $EXIT_STATUS after closing the window"
     [ "$(grep -c 'Loading new level' "$WORK/run/kova.log")" = 1 ] || fail "the next level loaded after the window closed"
     tail -n1 "$WORK/run/kova.log" | grep -qF -e $'- kova \tEND : Closing Application !' || fail "no END line"
@@ -161,7 +166,7 @@ case "$case_name" in
     tap "$win" Escape
     wait_end_screen menu 800 600 || fail "no Back to menu screen"
     "$E2E_TOOLS/closewindow" "$win"
-    wait_exit 5
+    wait_exit 20
     [ "$EXIT_STATUS" = 0 ] || fail "exit status $EXIT_STATUS after closing the window"
     after_teardown | grep -q $'\r' && fail "a title screen ran after the window closed"
     tail -n1 "$WORK/run/kova.log" | grep -qF -e $'- kova \tEND : Closing Application !' || fail "no END line"
@@ -178,10 +183,11 @@ case "$case_name" in
     answer_start_question Escape
     win=$(find_window Kova) || fail "no game window"
     sleep 0.5
-    tap "$win" space
-    box=$(find_window Error 30) || fail "no error box"
+    hold "$win" space
+    box=$(find_window Error 60) || fail "no error box"
+    release "$win" space
     press "$box" Return
-    wait_exit 10
+    wait_exit 20
     [ "$EXIT_STATUS" = 1 ] || fail "exit status $EXIT_STATUS after a model failed to load"
     line=$'- kova \terror : Couldn\'t load the model data : models/brigand.ms3d !'
     tail -n1 "$WORK/run/kova.log" | grep -qxF -e "$line" || fail "the log does not name the model"
