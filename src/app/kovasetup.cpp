@@ -12,6 +12,7 @@
 #include "app/kovaframe.h"
 #include "app/kovagame.h"
 #include "app/kovaplayerctl.h"
+#include "core/kovafatal.h"
 #include "core/kovalog.h"
 #include "core/kovatexman.h"
 #include "effects/kovaoverlay.h"
@@ -39,11 +40,7 @@ static std::string fileEntity, filePreset, fileDMF, fileMusic;
 
 // Ends the process over missing level data: the log says why, and so does standard error
 // for a user at a terminal.
-[[noreturn]] static void fatal(const char* line) {
-  kovalog(line);
-  std::fputs(line, stderr);
-  std::exit(1);
-}
+[[noreturn]] static void fatal(const char* line) { kovaFatal(1, line, line); }
 
 // A model the level needs did not load: the box, the log and standard error name the file.
 [[noreturn]] static void modelMissing(const char* file) {
@@ -68,8 +65,7 @@ void kovaSkyboxLoad() {
   for (int i = 0; i < 6; ++i) {
     char file[32];
     std::snprintf(file, sizeof file, "%s.tga", faces[i]);
-    kovaLevel.skybox[i] = kovaTexManGetFreeId();
-    kovaTexManLoad(file, kovaLevel.skybox[i], 1, GL_CLAMP_TO_EDGE);
+    kovaLevel.skybox[i] = kovaTexManAcquire(file, GL_CLAMP_TO_EDGE);
     std::printf("loaded %s #texid %d\n", faces[i], kovaLevel.skybox[i]);
   }
 }
@@ -264,6 +260,7 @@ void kovaLevelSetup() {
   createPlayerBody();
   setMaterialRules();
   createEnemies();
+  kovaTexManLogMissing();
 
   kovaFrameResetClock();
   kova_particleDrawStatic(kovaLevel.StaticPStm, 0, 0, 0, 0.1);
