@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "app/kovaenemyai.h"
 #include "app/kovaframe.h"
@@ -43,10 +44,11 @@ static std::string fileEntity, filePreset, fileDMF, fileMusic;
 // for a user at a terminal.
 [[noreturn]] static void fatal(const char* line) { kovaFatal(1, line, line); }
 
-// A level without one of its models cannot be drawn: the player is told in a box.
-[[noreturn]] static void modelMissing(const char* text) {
-  platformMessageBox(text, "Error");
-  kovaFatal(0, nullptr, nullptr);
+// A model the level needs did not load: the box, the log and standard error name the file.
+[[noreturn]] static void modelMissing(const char* file) {
+  const std::string text = std::string("Couldn't load the model data : ") + file;
+  platformErrorBox(text.c_str(), "Error");
+  fatal(("- kova \terror : " + text + " !\n").c_str());
 }
 
 static void progress(const char* text) {
@@ -95,8 +97,8 @@ static void readLevelDefinition() {
 }
 
 static void createPlayerBody() {
-  PhysicsShape* sphere = physicsCreateSphere(kovaLevel.nWorld, 2 * kovaRun.player.plyRadiusCol,
-                                             2 * kovaRun.player.plyRadiusCol, 2 * kovaRun.player.plyRadiusCol);
+  const float radius = kovaBodyRadius(kovaRun.player.plyRadiusCol);
+  PhysicsShape* sphere = physicsCreateSphere(kovaLevel.nWorld, radius, radius, radius);
   playerBody = physicsCreateBody(kovaLevel.nWorld, sphere);
   kovalog("- kova \tlog : Adding Player to Newton !\n");
   physicsBodySetMassMatrix(playerBody, 40.0f, 1.0f, 1.0f, 1.0f);
@@ -126,14 +128,14 @@ static void setMaterialRules() {
   physicsBodySetLinearDamping(playerBody, 1.0f);
 }
 
-static void loadModel(MODEL* model, const char* file, const char* failure) {
+static void loadModel(MODEL* model, const char* file) {
   Model_New(model);
-  if (!Model_LoadModelData(model, file, "test")) modelMissing(failure);
+  if (!Model_LoadModelData(model, file, "test")) modelMissing(file);
 }
 
 // A character's model as the level's settings for its kind have it.
 static void loadCharacter(MODEL* model, const CHARMODEL& settings) {
-  loadModel(model, settings.file.c_str(), settings.missingText.c_str());
+  loadModel(model, settings.file.c_str());
   Model_SetClipRate(model, settings.fps);
 }
 
@@ -143,7 +145,7 @@ static void createEnemies() {
     kovalog("- kova \tlog : Adding Enemy to Newton !\n");
     const CHARMODEL* look = kovaCharModel(kovaLevel.charModels, e->enmType);
     if (look) e->enmRadiusCol *= look->scale;  // the body is the model's size
-    const float radius = 2 * e->enmRadiusCol;
+    const float radius = kovaBodyRadius(e->enmRadiusCol);
     PhysicsShape* sphere = physicsCreateSphere(kovaLevel.nWorld, radius, radius, radius);
     PhysicsBody* body = physicsCreateBody(kovaLevel.nWorld, sphere);
     kovaLevel.newtonTmpCol[i] = body;
@@ -238,7 +240,11 @@ void kovaLevelSetup() {
   if (ReadDMF(&kovaLevel.dmf, fileDMF.c_str(), ProgressCallback, TextureLoadCallback) != 0)
     fatal("- kova \terror : DMF loading failed !\n");
   kovalog("- kova \tlog : DMF loading Success !\n");
-  TriangulateDMF(&kovaLevel.dmf);
+  // A map only partly cut into triangles would draw and collide with pieces missing.
+  if (TriangulateDMF(&kovaLevel.dmf) != DMF_NO_ERROR) {
+    const std::string line = "- kova \terror : out of memory preparing the map " + fileDMF + " !\n";
+    fatal(line.c_str());
+  }
   ScaleDMF(&kovaLevel.dmf, 0.2f, 0.2f, 0.2f, 1.0f, kovaLevel.dmf.version >= DMF_VERSION_1_1 ? -1.0f : 1.0f);
   kovaLevel.dmf.glDisplayList = 1;
   kovaCompileDmf(kovaLevel.dmf, 1, kovaLevel.nWorld, kovaLevelCollisionCallback);
@@ -267,7 +273,7 @@ void kovaLevelSetup() {
 
   kovaSetResDir("./models/");
   loadCharacter(&kovaLevel.Model, playerLook);
-  loadModel(&kovaLevel.Bonus, "models/bonus.ms3d", "Couldn't load the model data\\bonus.ms3d");
+  loadModel(&kovaLevel.Bonus, "models/bonus.ms3d");
   kovaBonusSetModel(&kovaLevel.Bonus);
 
   createPlayerBody();
@@ -296,11 +302,13 @@ void kovaLevelTeardown() {
   kovaFreeEnmList(kovaLevel.enemyList);
   kovaLevel.enemyList = nullptr;
   kovaLevel.charModels.models.clear();
+  // Releasing any list forgets the dynamic list's head, so it is taken first.
+  particleStm* dynamicStreams = kovaGetDynPStm();
   kovaFreePStmList(kovaLevel.StaticPStm);
   kovaLevel.StaticPStm = nullptr;
   kovaFreePStmList(kovaLevel.PresetPStm);
   kovaLevel.PresetPStm = nullptr;
-  kovaFreePStmList(kovaGetDynPStm());
+  kovaFreePStmList(dynamicStreams);
   kovaLevel.DynPStm = nullptr;
   kovaLevel.DynPStmList = nullptr;
   kovaFreeBonusList();

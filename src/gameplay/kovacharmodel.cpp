@@ -11,7 +11,6 @@
 #include "core/kovaxml.h"
 
 static const char PLAYER_MODEL[] = "models/brigand.ms3d";
-static const char PLAYER_MISSING[] = "Couldn't load the model data\\zombie.ms3d";
 static constexpr size_t MODEL_PATH_MAX = 255;
 
 void kovaCharModelDefaults(CHARMODELSET* set) {
@@ -19,14 +18,12 @@ void kovaCharModelDefaults(CHARMODELSET* set) {
   CHARMODEL player;
   player.kind = KOVA_PLAYER_KIND;
   player.file = PLAYER_MODEL;
-  player.missingText = PLAYER_MISSING;
   player.clips = kovaStandardClips;
   set->models.push_back(player);
   for (const ENEMYKIND& kind : kovaEnemyKinds()) {
     CHARMODEL m;
     m.kind = kind.enmType;
     m.file = kind.modelFile;
-    m.missingText = kind.missingText;
     m.clips = kind.clips;
     set->models.push_back(m);
   }
@@ -113,7 +110,6 @@ static void readModel(const pugi::xml_node& element, CHARMODEL* m) {
   if (element.child("file")) {
     if (kovaCharModelFileAllowed(file)) {
       m->file = file;
-      m->missingText = "Couldn't load the model data\\" + file;
     } else {
       std::printf(" model refused : %s\n", file.c_str());
     }

@@ -15,7 +15,6 @@ constexpr float KOVA_FPS_MAX = 1000.0f;
 struct CHARMODEL {
   int kind;                 // KOVA_PLAYER_KIND or an enemy kind's type
   std::string file;         // the MS3D file, from the working folder
-  std::string missingText;  // the message box text when it does not load
   // Model units to world units, for the model as drawn, its lift and its collision radius:
   // a character is measured in its own model's units.
   float scale = 1.0f;

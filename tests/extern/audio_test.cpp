@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "extern/audio.h"
-#include "soundwriter.h"
+#include "soundfixtures.h"
 #include "testfiles.h"
 
 namespace {

@@ -34,13 +34,11 @@ TEST(CharModels, WithoutElementsEveryCharacterKeepsItsShippedModel) {
   const CHARMODEL* player = kovaCharModel(set, KOVA_PLAYER_KIND);
   ASSERT_NE(player, nullptr);
   EXPECT_EQ(player->file, "models/brigand.ms3d");
-  EXPECT_EQ(player->missingText, "Couldn't load the model data\\zombie.ms3d");
   EXPECT_FLOAT_EQ(player->colRadius * player->scale, 2.5f);
   for (const ENEMYKIND& kind : kovaEnemyKinds()) {
     const CHARMODEL* m = kovaCharModel(set, kind.enmType);
     ASSERT_NE(m, nullptr) << kind.name;
     EXPECT_EQ(m->file, kind.modelFile);
-    EXPECT_EQ(m->missingText, kind.missingText);
     EXPECT_FLOAT_EQ(m->scale, 1.0f);
     EXPECT_FLOAT_EQ(m->offsetY, 0.0f);
     EXPECT_FLOAT_EQ(m->fps, 0.0f);
@@ -62,7 +60,6 @@ TEST(CharModels, AnElementSetsItsKindsModelPlacementClipsAndRate) {
   const CHARMODEL& ninja = *kovaCharModel(set, 2);
   EXPECT_TRUE(ninja.fromFile);
   EXPECT_EQ(ninja.file, "models/ninja.ms3d");
-  EXPECT_EQ(ninja.missingText, "Couldn't load the model data\\models/ninja.ms3d");
   EXPECT_FLOAT_EQ(ninja.scale, 0.5f);
   EXPECT_FLOAT_EQ(ninja.offsetY, -8.0f);
   EXPECT_FLOAT_EQ(ninja.yaw, 180.0f);
