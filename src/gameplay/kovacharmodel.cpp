@@ -5,7 +5,6 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 
 #include "core/kovanumber.h"
 #include "core/kovaxml.h"
