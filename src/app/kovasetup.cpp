@@ -31,7 +31,9 @@
 #include "level/kovalevel.h"
 #include "model/milkshapemodel.h"
 
+// Where the player starts when the level definition file does not say.
 static constexpr float PLAYER_START[3] = {100.0f, 10.0f, 0.0f};
+static float playerStart[3];
 
 // What only the setup needs of the level: the material groups, the player's body and the
 // files the definition names.
@@ -118,7 +120,7 @@ static void createPlayerBody() {
   physicsWorldWakeBody(kovaLevel.nWorld, playerBody);
   physicsBodySetAutoSleep(playerBody, 0);
   float matrix[16];
-  identityAt(matrix, PLAYER_START[0], PLAYER_START[1], PLAYER_START[2]);
+  identityAt(matrix, playerStart[0], playerStart[1], playerStart[2]);
   physicsBodySetMatrix(playerBody, matrix);
   PhysicsSetTransform(playerBody, matrix);
   physicsReleaseShape(kovaLevel.nWorld, sphere);
@@ -144,10 +146,18 @@ static void loadModel(MODEL* model, const char* file) {
   if (!Model_LoadModelData(model, file, "test")) modelMissing(file);
 }
 
+// A character's model as the level's settings for its kind have it.
+static void loadCharacter(MODEL* model, const CHARMODEL& settings) {
+  loadModel(model, settings.file.c_str());
+  Model_SetClipRate(model, settings.fps);
+}
+
 static void createEnemies() {
   int i = 0;
   for (ENEMY* e = kovaLevel.enemyList; e; e = e->next) {
     kovalog("- kova \tlog : Adding Enemy to Newton !\n");
+    const CHARMODEL* look = kovaCharModel(kovaLevel.charModels, e->enmType);
+    if (look) e->enmRadiusCol *= look->scale;  // the body is the model's size
     const float radius = kovaBodyRadius(e->enmRadiusCol);
     PhysicsShape* sphere = physicsCreateSphere(kovaLevel.nWorld, radius, radius, radius);
     PhysicsBody* body = physicsCreateBody(kovaLevel.nWorld, sphere);
@@ -164,7 +174,7 @@ static void createEnemies() {
     physicsReleaseShape(kovaLevel.nWorld, sphere);
     Model_New(&kovaLevel.Enm[i]);
     if (const ENEMYKIND* kind = kovaEnemyKind(e->enmType)) {
-      if (!Model_LoadModelData(&kovaLevel.Enm[i], kind->modelFile, "test")) modelMissing(kind->modelFile);
+      loadCharacter(&kovaLevel.Enm[i], *look);
       if (kind->countsForWin) kovaLevel.enmNum += 1;
     }
     e->id = i;
@@ -231,7 +241,11 @@ void kovaLevelSetup() {
 
   kovaSetResDir("./textures/");
   kovaFreeBulletList();
+  const std::string definition = kovaRun.fileNextLevel;
   readLevelDefinition();
+  for (int i = 0; i < 3; ++i) playerStart[i] = PLAYER_START[i];
+  float heading = static_cast<float>(kovaPlayerCtl.rot_y);
+  if (kovaLoadLvlStart(definition.c_str(), playerStart, &heading)) kovaPlayerCtl.rot_y = heading;
 
   kovaSetResDir("./textures/");
   const unsigned dmfResult = ReadDMF(&kovaLevel.dmf, fileDMF.c_str(), ProgressCallback, TextureLoadCallback);
@@ -267,8 +281,13 @@ void kovaLevelSetup() {
   kovaLevel.PresetPStm = kovaLoadPStmPresetXmlCfg(filePreset.c_str());
   if (!kovaLevel.PresetPStm) fatal("- kova \terror : No PStm Preset list loaded !\n");
 
+  kovaCharModelDefaults(&kovaLevel.charModels);
+  kovaLoadCharModelXmlCfg(fileEntity.c_str(), &kovaLevel.charModels);
+  const CHARMODEL& playerLook = *kovaCharModel(kovaLevel.charModels, KOVA_PLAYER_KIND);
+  kovaRun.player.plyRadiusCol = playerLook.colRadius * playerLook.scale;
+
   kovaSetResDir("./models/");
-  loadModel(&kovaLevel.Model, "models/brigand.ms3d");
+  loadCharacter(&kovaLevel.Model, playerLook);
   loadModel(&kovaLevel.Bonus, "models/bonus.ms3d");
   kovaBonusSetModel(&kovaLevel.Bonus);
 
@@ -297,6 +316,7 @@ void kovaLevelTeardown() {
   for (PhysicsBody*& body : kovaLevel.newtonTmpCol) body = nullptr;
   kovaFreeEnmList(kovaLevel.enemyList);
   kovaLevel.enemyList = nullptr;
+  kovaLevel.charModels.models.clear();
   // Releasing any list forgets the dynamic list's head, so it is taken first.
   particleStm* dynamicStreams = kovaGetDynPStm();
   kovaFreePStmList(kovaLevel.StaticPStm);

@@ -18,11 +18,16 @@
 
 namespace fs = std::filesystem;
 
-void Playtest::SetUp() {
+bool Playtest::prepareData() {
   const std::string data = campaignDataDir();
-  if (data.empty()) GTEST_SKIP() << "no generated campaign";
+  if (data.empty()) return false;
   // A copy, not links: the game refuses links that lead out of its data folder.
   fs::copy(data, ".", fs::copy_options::recursive);
+  return true;
+}
+
+void Playtest::SetUp() {
+  if (!prepareData()) GTEST_SKIP() << "no generated campaign (or real data files)";
   // The rules do not depend on the window's size; a small one keeps the software renderer quick.
   if (!openTestContext(320, 240)) GTEST_SKIP() << "no display";
   kovaRun.screen_width = kovaRun.width = 320;
@@ -55,6 +60,9 @@ void Playtest::loadLevel(const std::vector<TestEnemy>& enemies) {
   while (pugi::xml_node old = root.child("enemy")) root.remove_child(old);
   for (const std::string& texture : extraTextures)
     root.prepend_child("texture").append_child(pugi::node_pcdata).set_value(texture.c_str());
+  if (!entityXml.empty()) {
+    ASSERT_TRUE(root.append_buffer(entityXml.data(), entityXml.size()));
+  }
   for (const TestEnemy& e : enemies) {
     pugi::xml_node node = root.append_child("enemy");
     auto add = [&](const char* name, double value) {
@@ -84,6 +92,9 @@ void Playtest::loadLevel(const std::vector<TestEnemy>& enemies) {
   value("levelmusic", text("def/lvl1.xml", 3));
   value("levelnext", "end");
   value("leveltitle", "Playtest");
+  if (!levelXml.empty()) {
+    ASSERT_TRUE(def.append_buffer(levelXml.data(), levelXml.size()));
+  }
   ASSERT_TRUE(level.save_file("def/test.xml", "", pugi::format_raw));
 
   kovaRun.fileNextLevel = "def/test.xml";
