@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "app/kovaenemyai.h"
 #include "app/kovaframe.h"
@@ -29,11 +30,11 @@
 
 static constexpr float PLAYER_START[3] = {100.0f, 10.0f, 0.0f};
 
-// Ends the process over missing level data: the log says why, and so does standard error
-// for a user at a terminal.
-[[noreturn]] static void fatal(const char* line) {
+// Ends the process over missing level data: the log says why, and standard error says it
+// too, for a user at a terminal, with the file at fault.
+[[noreturn]] static void fatal(const char* line, const std::string& file) {
   kovalog(line);
-  std::fputs(line, stderr);
+  std::fprintf(stderr, "kova: %s: %s", file.empty() ? "(no file named)" : file.c_str(), line);
   std::exit(1);
 }
 
@@ -65,8 +66,8 @@ void kovaSkyboxLoad() {
 }
 
 // The six values of the level definition file, in the order the setup reads them; the
-// last replaces the name of the file being read.
-static void readLevelDefinition() {
+// last replaces the name of the file being read, which is returned.
+static std::string readLevelDefinition() {
   const std::string file = fileNextLevel;
   struct Entry {
     int node;
@@ -83,6 +84,7 @@ static void readLevelDefinition() {
     *e.value = text ? text : "";
     if (e.traced) std::printf(" res value : %s\n", e.value->c_str());
   }
+  return file;
 }
 
 static void createPlayerBody() {
@@ -220,11 +222,12 @@ void kovaLevelSetup() {
 
   kovaSetResDir("./textures/");
   kovaFreeBulletList();
-  readLevelDefinition();
+  const std::string levelFile = readLevelDefinition();
 
   kovaSetResDir("./textures/");
+  // A level definition that names no map is the file at fault, not the map.
   if (ReadDMF(&dmf, fileDMF.c_str(), ProgressCallback, TextureLoadCallback) != 0)
-    fatal("- kova \terror : DMF loading failed !\n");
+    fatal("- kova \terror : DMF loading failed !\n", fileDMF.empty() ? levelFile : fileDMF);
   kovalog("- kova \tlog : DMF loading Success !\n");
   TriangulateDMF(&dmf);
   ScaleDMF(&dmf, 0.2f, 0.2f, 0.2f, 1.0f, dmf.version >= DMF_VERSION_1_1 ? -1.0f : 1.0f);
@@ -242,11 +245,11 @@ void kovaLevelSetup() {
   progress("Loading bonus presets");
 
   enemyList = kovaLoadEnmXmlCfg(fileEntity.c_str());
-  if (!enemyList) fatal("- kova \terror : No enemy list loaded !\n");
+  if (!enemyList) fatal("- kova \terror : No enemy list loaded !\n", fileEntity.empty() ? levelFile : fileEntity);
   StaticPStm = kovaLoadPStmXmlCfg(fileEntity.c_str());
-  if (!StaticPStm) fatal("- kova \terror : No PStm list loaded !\n");
+  if (!StaticPStm) fatal("- kova \terror : No PStm list loaded !\n", fileEntity.empty() ? levelFile : fileEntity);
   PresetPStm = kovaLoadPStmPresetXmlCfg(filePreset.c_str());
-  if (!PresetPStm) fatal("- kova \terror : No PStm Preset list loaded !\n");
+  if (!PresetPStm) fatal("- kova \terror : No PStm Preset list loaded !\n", filePreset.empty() ? levelFile : filePreset);
 
   kovaSetResDir("./models/");
   loadModel(&Model, "models/brigand.ms3d", "Couldn't load the model data\\zombie.ms3d");
