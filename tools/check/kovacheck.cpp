@@ -14,6 +14,7 @@
 #include <pugixml.hpp>
 #include <stb/stb_image.h>
 
+#include "cli/kovacli.h"
 #include "core/kovafile.h"
 #include "core/kovalog.h"
 #include "core/kovatexman.h"
@@ -381,12 +382,25 @@ void checkShared() {
 
 }  // namespace
 
+const KovaCliProgram program = {
+    "kova-check", "[DATA_DIR]",
+    "Reads the campaign in DATA_DIR (default: the current folder) with the game's own readers and\n"
+    "prints one line per problem. Exits with 0 when it is playable, 1 otherwise; writes nothing.",
+    nullptr, 0, 0, 1,
+};
+
 int main(int argc, char** argv) {
-  const char* dir = argc > 1 ? argv[1] : ".";
-  if (argc > 2 || (argc == 2 && argv[1][0] == '-')) {
-    fprintf(stderr, "usage: kova-check [DATA_DIR]\n");
-    return 2;
+  KovaCliParsed parsed;
+  if (kovaCliParse(program, argc, argv, &parsed) != 0) return 2;
+  if (parsed.help) {
+    kovaCliPrintUsage(program, stdout);
+    return 0;
   }
+  if (parsed.version) {
+    kovaCliPrintVersion(program, stdout);
+    return 0;
+  }
+  const char* dir = parsed.operands.empty() ? "." : parsed.operands[0].c_str();
   if (chdir(dir) != 0) {
     printf("%s: cannot enter the folder\n", dir);
     return 1;
