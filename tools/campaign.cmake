@@ -16,7 +16,6 @@ target_link_libraries(kova-makedata PRIVATE Freetype::Freetype kova_gameplay kov
 # The stamp stands for the whole tree: rebuilt whenever the generator changes.
 # The folder is the build's own: a new generator writes over the last one's output.
 set(KOVA_DATA_STAMP ${KOVA_DATA_DIR}/.generated)
-set(KOVA_ICON ${CMAKE_BINARY_DIR}/kova.png)
 add_custom_command(
   OUTPUT ${KOVA_DATA_STAMP} ${KOVA_ICON}
   COMMAND kova-makedata --force --icon ${KOVA_ICON} ${KOVA_DATA_DIR}
