@@ -18,7 +18,7 @@ const KovaCliOption optionTable[OPTION_COUNT] = {
 
 const KovaCliProgram program = {
     "kova", "", "Kova, a 3D action game: finds its campaign, asks for full screen or a window, and plays.",
-    optionTable, OPTION_COUNT, 0, 0,
+    optionTable, OPTION_COUNT, 0,
 };
 
 }  // namespace

@@ -3,7 +3,6 @@
 
 #include <getopt.h>
 
-
 #ifndef KOVA_VERSION
 #define KOVA_VERSION "unknown"
 #endif
@@ -43,7 +42,7 @@ int kovaCliParse(const KovaCliProgram& program, int argc, char** argv, KovaCliPa
   for (;;) {
     const int id = getopt_long(argc, args.data(), "", longOptions.data(), nullptr);
     if (id == -1) break;
-    if (id == '?' || id == ':') return refuse(program, "");
+    if (id == '?') return refuse(program, "");
     if (id == helpId(program)) {
       parsed->help = true;
     } else if (id == versionId(program)) {
@@ -54,9 +53,8 @@ int kovaCliParse(const KovaCliProgram& program, int argc, char** argv, KovaCliPa
   }
   for (int i = optind; i < argc; ++i) parsed->operands.push_back(args[i]);
   if (parsed->help || parsed->version) return 0;
-  const int count = static_cast<int>(parsed->operands.size());
-  if (count > program.maxOperands) return refuse(program, "unexpected argument '" + parsed->operands[program.maxOperands] + "'");
-  if (count < program.minOperands) return refuse(program, "missing argument");
+  if (static_cast<int>(parsed->operands.size()) > program.maxOperands)
+    return refuse(program, "unexpected argument '" + parsed->operands[program.maxOperands] + "'");
   return 0;
 }
 

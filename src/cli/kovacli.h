@@ -19,8 +19,7 @@ struct KovaCliProgram {
   const char* summary;   // one line of what the program does
   const KovaCliOption* options;
   int optionCount;
-  int minOperands;
-  int maxOperands;
+  int maxOperands;  // the operands are optional; more than this is an error
 };
 
 // What a command line asked for: each given option by its index in the table, with its value
@@ -38,7 +37,7 @@ struct KovaCliParsed {
 
 // Every program also takes --help and --version, answered by the two functions below.
 // Returns 0 when the line is well formed; 2 after naming the problem and printing the usage
-// on standard error (an unknown option, a missing value, too few or too many operands).
+// on standard error (an unknown option, a missing value, too many operands).
 int kovaCliParse(const KovaCliProgram& program, int argc, char** argv, KovaCliParsed* parsed);
 
 void kovaCliPrintUsage(const KovaCliProgram& program, FILE* out);

@@ -40,7 +40,10 @@ start_x() {
 # A working folder that sees the campaign but keeps the log to itself.
 prepare_run_dir() {
   mkdir -p "$WORK/run"
-  for entry in "$E2E_DATA"/*; do ln -s "$entry" "$WORK/run/$(basename "$entry")"; done
+  for entry in "$E2E_DATA"/*; do
+    [ "$(basename "$entry")" = kova.log ] && continue  # a log a hand-started game left there
+    ln -s "$entry" "$WORK/run/$(basename "$entry")"
+  done
 }
 
 # start_game [ENV=VALUE...]: the real program, in the working folder.

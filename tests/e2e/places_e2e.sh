@@ -42,10 +42,11 @@ case "$case_name" in
     ;;
   beside)
     copy_game game
-    ln -s "$E2E_DATA" "$WORK/game/data"
+    mkdir "$WORK/game/data"  # the campaign's entries, so the log stays in the test's folder
+    for entry in "$E2E_DATA"/*; do ln -s "$entry" "$WORK/game/data/$(basename "$entry")"; done
     mkdir "$WORK/elsewhere"
     run_game "$WORK/elsewhere" "$WORK/game/kova"
-    expect_no_display "$(realpath "$E2E_DATA")"
+    expect_no_display "$WORK/game/data"
     [ -z "$(ls -A "$WORK/elsewhere")" ] || fail "the starting folder was written to"
     ;;
   installed)

@@ -18,7 +18,7 @@ const KovaCliOption optionTable[OPTION_COUNT] = {
 
 const KovaCliProgram program = {
     "kova-makedata", "[OUTDIR]", "Writes Kova's demo campaign into OUTDIR, a new or empty folder.",
-    optionTable, OPTION_COUNT, 0, 1,
+    optionTable, OPTION_COUNT, 1,
 };
 
 constexpr int ICON_SIDE = 128;

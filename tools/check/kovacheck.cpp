@@ -386,7 +386,7 @@ const KovaCliProgram program = {
     "kova-check", "[DATA_DIR]",
     "Reads the campaign in DATA_DIR (default: the current folder) with the game's own readers and\n"
     "prints one line per problem. Exits with 0 when it is playable, 1 otherwise; writes nothing.",
-    nullptr, 0, 0, 1,
+    nullptr, 0, 1,
 };
 
 int main(int argc, char** argv) {
