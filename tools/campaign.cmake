@@ -11,7 +11,7 @@ add_executable(kova-makedata
   ${CMAKE_CURRENT_LIST_DIR}/campaign/sound.cpp
   ${CMAKE_CURRENT_LIST_DIR}/campaign/textures.cpp)
 # The enemy-kind table is the game's own: the generator writes what the game will read.
-target_link_libraries(kova-makedata PRIVATE Freetype::Freetype kova_gameplay kova_cli)
+target_link_libraries(kova-makedata PRIVATE Freetype::Freetype kova_gameplay kova_writers kova_cli)
 
 # The stamp stands for the whole tree: rebuilt whenever the generator changes.
 # The folder is the build's own: a new generator writes over the last one's output.

@@ -12,6 +12,7 @@
 #include "app/kovaframe.h"
 #include "app/kovagame.h"
 #include "app/kovaplayerctl.h"
+#include "core/kovafatal.h"
 #include "core/kovalog.h"
 #include "core/kovatexman.h"
 #include "effects/kovaoverlay.h"
@@ -40,14 +41,14 @@ static std::string fileEntity, filePreset, fileDMF, fileMusic;
 // Ends the process over missing level data: the log says why, and standard error says it
 // too, for a user at a terminal, with the file at fault.
 [[noreturn]] static void fatal(const char* line, const std::string& file) {
-  kovalog(line);
-  std::fprintf(stderr, "kova: %s: %s", file.empty() ? "(no file named)" : file.c_str(), line);
-  std::exit(1);
+  const std::string message = "kova: " + (file.empty() ? std::string("(no file named)") : file) + ": " + line;
+  kovaFatal(1, line, message.c_str());
 }
 
+// A level without one of its models cannot be drawn: the player is told in a box.
 [[noreturn]] static void modelMissing(const char* text) {
   platformMessageBox(text, "Error");
-  std::exit(0);
+  kovaFatal(0, nullptr, nullptr);
 }
 
 static void progress(const char* text) {
@@ -66,8 +67,7 @@ void kovaSkyboxLoad() {
   for (int i = 0; i < 6; ++i) {
     char file[32];
     std::snprintf(file, sizeof file, "%s.tga", faces[i]);
-    kovaLevel.skybox[i] = kovaTexManGetFreeId();
-    kovaTexManLoad(file, kovaLevel.skybox[i], 1, GL_CLAMP_TO_EDGE);
+    kovaLevel.skybox[i] = kovaTexManAcquire(file, GL_CLAMP_TO_EDGE);
     std::printf("loaded %s #texid %d\n", faces[i], kovaLevel.skybox[i]);
   }
 }
@@ -263,6 +263,7 @@ void kovaLevelSetup() {
   createPlayerBody();
   setMaterialRules();
   createEnemies();
+  kovaTexManLogMissing();
 
   kovaFrameResetClock();
   kova_particleDrawStatic(kovaLevel.StaticPStm, 0, 0, 0, 0.1);

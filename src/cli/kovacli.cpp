@@ -40,10 +40,10 @@ int kovaCliParse(const KovaCliProgram& program, int argc, char** argv, KovaCliPa
   optind = 0;  // 0, not 1: getopt starts afresh for every line it is given
   opterr = 1;
   for (;;) {
-    const int id = getopt_long(argc, args.data(), "", longOptions.data(), nullptr);
+    const int id = getopt_long(argc, args.data(), "h", longOptions.data(), nullptr);
     if (id == -1) break;
     if (id == '?') return refuse(program, "");
-    if (id == helpId(program)) {
+    if (id == helpId(program) || id == 'h') {
       parsed->help = true;
     } else if (id == versionId(program)) {
       parsed->version = true;
@@ -68,7 +68,7 @@ void kovaCliPrintUsage(const KovaCliProgram& program, FILE* out) {
     const KovaCliOption& o = program.options[i];
     line(std::string("--") + o.name + (o.valueName ? std::string(" ") + o.valueName : ""), o.help);
   }
-  line("--help", "print this help and exit");
+  line("-h, --help", "print this help and exit");
   line("--version", "print the version and exit");
 }
 

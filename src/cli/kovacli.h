@@ -16,7 +16,7 @@ struct KovaCliOption {
 struct KovaCliProgram {
   const char* name;      // "kova", "kova-check", ...
   const char* operands;  // the synopsis after the options, "" for none
-  const char* summary;   // one line of what the program does
+  const char* summary;   // what the program does, printed under the usage line
   const KovaCliOption* options;
   int optionCount;
   int maxOperands;  // the operands are optional; more than this is an error
@@ -35,7 +35,7 @@ struct KovaCliParsed {
   bool version = false;  // --version was given
 };
 
-// Every program also takes --help and --version, answered by the two functions below.
+// Every program also takes -h or --help and --version, answered by the two functions below.
 // Returns 0 when the line is well formed; 2 after naming the problem and printing the usage
 // on standard error (an unknown option, a missing value, too many operands).
 int kovaCliParse(const KovaCliProgram& program, int argc, char** argv, KovaCliParsed* parsed);
