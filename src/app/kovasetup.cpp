@@ -39,16 +39,17 @@ static PhysicsBody* playerBody = nullptr;
 static std::string fileEntity, filePreset, fileDMF, fileMusic;
 
 // Ends the process over missing level data: the log says why, and standard error says it
-// too, for a user at a terminal, with the file at fault.
-[[noreturn]] static void fatal(const char* line, const std::string& file) {
-  const std::string message = "kova: " + (file.empty() ? std::string("(no file named)") : file) + ": " + line;
+// too, for a user at a terminal, led by the file at fault when the line does not name it.
+[[noreturn]] static void fatal(const char* line, const std::string& file = std::string()) {
+  const std::string message = file.empty() ? std::string(line) : "kova: " + file + ": " + line;
   kovaFatal(1, line, message.c_str());
 }
 
-// A level without one of its models cannot be drawn: the player is told in a box.
-[[noreturn]] static void modelMissing(const char* text) {
-  platformMessageBox(text, "Error");
-  kovaFatal(0, nullptr, nullptr);
+// A model the level needs did not load: the box, the log and standard error name the file.
+[[noreturn]] static void modelMissing(const char* file) {
+  const std::string text = std::string("Couldn't load the model data : ") + file;
+  platformErrorBox(text.c_str(), "Error");
+  fatal(("- kova \terror : " + text + " !\n").c_str());
 }
 
 static void progress(const char* text) {
@@ -98,8 +99,8 @@ static std::string readLevelDefinition() {
 }
 
 static void createPlayerBody() {
-  PhysicsShape* sphere = physicsCreateSphere(kovaLevel.nWorld, 2 * kovaRun.player.plyRadiusCol,
-                                             2 * kovaRun.player.plyRadiusCol, 2 * kovaRun.player.plyRadiusCol);
+  const float radius = kovaBodyRadius(kovaRun.player.plyRadiusCol);
+  PhysicsShape* sphere = physicsCreateSphere(kovaLevel.nWorld, radius, radius, radius);
   playerBody = physicsCreateBody(kovaLevel.nWorld, sphere);
   kovalog("- kova \tlog : Adding Player to Newton !\n");
   physicsBodySetMassMatrix(playerBody, 40.0f, 1.0f, 1.0f, 1.0f);
@@ -129,16 +130,16 @@ static void setMaterialRules() {
   physicsBodySetLinearDamping(playerBody, 1.0f);
 }
 
-static void loadModel(MODEL* model, const char* file, const char* failure) {
+static void loadModel(MODEL* model, const char* file) {
   Model_New(model);
-  if (!Model_LoadModelData(model, file, "test")) modelMissing(failure);
+  if (!Model_LoadModelData(model, file, "test")) modelMissing(file);
 }
 
 static void createEnemies() {
   int i = 0;
   for (ENEMY* e = kovaLevel.enemyList; e; e = e->next) {
     kovalog("- kova \tlog : Adding Enemy to Newton !\n");
-    const float radius = 2 * e->enmRadiusCol;
+    const float radius = kovaBodyRadius(e->enmRadiusCol);
     PhysicsShape* sphere = physicsCreateSphere(kovaLevel.nWorld, radius, radius, radius);
     PhysicsBody* body = physicsCreateBody(kovaLevel.nWorld, sphere);
     kovaLevel.newtonTmpCol[i] = body;
@@ -154,7 +155,7 @@ static void createEnemies() {
     physicsReleaseShape(kovaLevel.nWorld, sphere);
     Model_New(&kovaLevel.Enm[i]);
     if (const ENEMYKIND* kind = kovaEnemyKind(e->enmType)) {
-      if (!Model_LoadModelData(&kovaLevel.Enm[i], kind->modelFile, "test")) modelMissing(kind->missingText);
+      if (!Model_LoadModelData(&kovaLevel.Enm[i], kind->modelFile, "test")) modelMissing(kind->modelFile);
       if (kind->countsForWin) kovaLevel.enmNum += 1;
     }
     e->id = i;
@@ -230,7 +231,11 @@ void kovaLevelSetup() {
   if (ReadDMF(&kovaLevel.dmf, fileDMF.c_str(), ProgressCallback, TextureLoadCallback) != 0)
     fatal("- kova \terror : DMF loading failed !\n", fileDMF.empty() ? levelFile : fileDMF);
   kovalog("- kova \tlog : DMF loading Success !\n");
-  TriangulateDMF(&kovaLevel.dmf);
+  // A map only partly cut into triangles would draw and collide with pieces missing.
+  if (TriangulateDMF(&kovaLevel.dmf) != DMF_NO_ERROR) {
+    const std::string line = "- kova \terror : out of memory preparing the map " + fileDMF + " !\n";
+    fatal(line.c_str());
+  }
   ScaleDMF(&kovaLevel.dmf, 0.2f, 0.2f, 0.2f, 1.0f, kovaLevel.dmf.version >= DMF_VERSION_1_1 ? -1.0f : 1.0f);
   kovaLevel.dmf.glDisplayList = 1;
   kovaCompileDmf(kovaLevel.dmf, 1, kovaLevel.nWorld, kovaLevelCollisionCallback);
@@ -256,8 +261,8 @@ void kovaLevelSetup() {
   if (!kovaLevel.PresetPStm) fatal("- kova \terror : No PStm Preset list loaded !\n", presetFile);
 
   kovaSetResDir("./models/");
-  loadModel(&kovaLevel.Model, "models/brigand.ms3d", "Couldn't load the model data\\zombie.ms3d");
-  loadModel(&kovaLevel.Bonus, "models/bonus.ms3d", "Couldn't load the model data\\bonus.ms3d");
+  loadModel(&kovaLevel.Model, "models/brigand.ms3d");
+  loadModel(&kovaLevel.Bonus, "models/bonus.ms3d");
   kovaBonusSetModel(&kovaLevel.Bonus);
 
   createPlayerBody();
@@ -285,11 +290,13 @@ void kovaLevelTeardown() {
   for (PhysicsBody*& body : kovaLevel.newtonTmpCol) body = nullptr;
   kovaFreeEnmList(kovaLevel.enemyList);
   kovaLevel.enemyList = nullptr;
+  // Releasing any list forgets the dynamic list's head, so it is taken first.
+  particleStm* dynamicStreams = kovaGetDynPStm();
   kovaFreePStmList(kovaLevel.StaticPStm);
   kovaLevel.StaticPStm = nullptr;
   kovaFreePStmList(kovaLevel.PresetPStm);
   kovaLevel.PresetPStm = nullptr;
-  kovaFreePStmList(kovaGetDynPStm());
+  kovaFreePStmList(dynamicStreams);
   kovaLevel.DynPStm = nullptr;
   kovaLevel.DynPStmList = nullptr;
   kovaFreeBonusList();

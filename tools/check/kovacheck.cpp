@@ -290,6 +290,7 @@ void checkModel(const std::string& path) {
   fclose(f);
   MODEL m;
   Model_New(&m);
+  kovaSetResDir("./models/");  // as the level setup has it: texture names are seen from there
   if (!Model_LoadModelMemory(&m, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), path.c_str(),
                              "check", 0)) {
     report(ERROR, path, 0, "refused by the model reader (not MS3D version 3 or 4, cut short, or out-of-range indices)",
