@@ -196,6 +196,18 @@ TEST_F(Playtest, LevelWithoutCountedEnemiesIsWonInItsFirstFrame) {
 
 namespace {
 
+// A death test's child ends without running destructors, so its scratch folder (the working
+// folder the fixture made) would stay behind; it is removed when the child exits.
+void removeScratchFolderAtExit() {
+  std::atexit([] {
+    std::error_code ignored;
+    const std::filesystem::path folder = std::filesystem::current_path(ignored);
+    if (folder.filename().string().rfind("kova-test-", 0) != 0) return;
+    std::filesystem::current_path("/", ignored);
+    std::filesystem::remove_all(folder, ignored);
+  });
+}
+
 long virtualKb() {
   std::ifstream status("/proc/self/status");
   std::string line;
@@ -247,6 +259,7 @@ TEST_F(Playtest, AMapThatCannotBeCutIntoTrianglesEndsTheLevelStart) {
   kovaLevelBegin();
   EXPECT_EXIT(
       {
+        removeScratchFolderAtExit();
         rlimit cap;
         getrlimit(RLIMIT_AS, &cap);
         cap.rlim_cur = static_cast<rlim_t>(virtualKb() + 96 * 1024) * 1024;
@@ -272,6 +285,7 @@ TEST_F(Playtest, AModelThatDoesNotLoadIsNamedAndEndsTheGameWithOne) {
     const std::string file = std::string("models/") + broken;
     EXPECT_EXIT(
         {
+          removeScratchFolderAtExit();
           unsetenv("DISPLAY");  // no box can be shown: its text goes to standard error
           loadLevel({{3, 100.0f, 10.0f, 400.0f}});
         },
