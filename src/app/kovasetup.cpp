@@ -30,7 +30,9 @@
 #include "level/kovalevel.h"
 #include "model/milkshapemodel.h"
 
+// Where the player starts when the level definition file does not say.
 static constexpr float PLAYER_START[3] = {100.0f, 10.0f, 0.0f};
+static float playerStart[3];
 
 // What only the setup needs of the level: the material groups, the player's body and the
 // files the definition names.
@@ -109,7 +111,7 @@ static void createPlayerBody() {
   physicsWorldWakeBody(kovaLevel.nWorld, playerBody);
   physicsBodySetAutoSleep(playerBody, 0);
   float matrix[16];
-  identityAt(matrix, PLAYER_START[0], PLAYER_START[1], PLAYER_START[2]);
+  identityAt(matrix, playerStart[0], playerStart[1], playerStart[2]);
   physicsBodySetMatrix(playerBody, matrix);
   PhysicsSetTransform(playerBody, matrix);
   physicsReleaseShape(kovaLevel.nWorld, sphere);
@@ -135,10 +137,18 @@ static void loadModel(MODEL* model, const char* file) {
   if (!Model_LoadModelData(model, file, "test")) modelMissing(file);
 }
 
+// A character's model as the level's settings for its kind have it.
+static void loadCharacter(MODEL* model, const CHARMODEL& settings) {
+  loadModel(model, settings.file.c_str());
+  Model_SetClipRate(model, settings.fps);
+}
+
 static void createEnemies() {
   int i = 0;
   for (ENEMY* e = kovaLevel.enemyList; e; e = e->next) {
     kovalog("- kova \tlog : Adding Enemy to Newton !\n");
+    const CHARMODEL* look = kovaCharModel(kovaLevel.charModels, e->enmType);
+    if (look) e->enmRadiusCol *= look->scale;  // the body is the model's size
     const float radius = kovaBodyRadius(e->enmRadiusCol);
     PhysicsShape* sphere = physicsCreateSphere(kovaLevel.nWorld, radius, radius, radius);
     PhysicsBody* body = physicsCreateBody(kovaLevel.nWorld, sphere);
@@ -155,7 +165,7 @@ static void createEnemies() {
     physicsReleaseShape(kovaLevel.nWorld, sphere);
     Model_New(&kovaLevel.Enm[i]);
     if (const ENEMYKIND* kind = kovaEnemyKind(e->enmType)) {
-      if (!Model_LoadModelData(&kovaLevel.Enm[i], kind->modelFile, "test")) modelMissing(kind->modelFile);
+      loadCharacter(&kovaLevel.Enm[i], *look);
       if (kind->countsForWin) kovaLevel.enmNum += 1;
     }
     e->id = i;
@@ -224,12 +234,15 @@ void kovaLevelSetup() {
 
   kovaSetResDir("./textures/");
   kovaFreeBulletList();
-  const std::string levelFile = readLevelDefinition();
+  const std::string definition = readLevelDefinition();
+  for (int i = 0; i < 3; ++i) playerStart[i] = PLAYER_START[i];
+  float heading = static_cast<float>(kovaPlayerCtl.rot_y);
+  if (kovaLoadLvlStart(definition.c_str(), playerStart, &heading)) kovaPlayerCtl.rot_y = heading;
 
   kovaSetResDir("./textures/");
   // A level definition that names no map is the file at fault, not the map.
   if (ReadDMF(&kovaLevel.dmf, fileDMF.c_str(), ProgressCallback, TextureLoadCallback) != 0)
-    fatal("- kova \terror : DMF loading failed !\n", fileDMF.empty() ? levelFile : fileDMF);
+    fatal("- kova \terror : DMF loading failed !\n", fileDMF.empty() ? definition : fileDMF);
   kovalog("- kova \tlog : DMF loading Success !\n");
   // A map only partly cut into triangles would draw and collide with pieces missing.
   if (TriangulateDMF(&kovaLevel.dmf) != DMF_NO_ERROR) {
@@ -251,8 +264,8 @@ void kovaLevelSetup() {
   progress("Loading bonus presets");
 
   // Each list names the file it comes from, or the level definition when that names none.
-  const std::string entityFile = fileEntity.empty() ? levelFile : fileEntity;
-  const std::string presetFile = filePreset.empty() ? levelFile : filePreset;
+  const std::string entityFile = fileEntity.empty() ? definition : fileEntity;
+  const std::string presetFile = filePreset.empty() ? definition : filePreset;
   kovaLevel.enemyList = kovaLoadEnmXmlCfg(fileEntity.c_str());
   if (!kovaLevel.enemyList) fatal("- kova \terror : No enemy list loaded !\n", entityFile);
   kovaLevel.StaticPStm = kovaLoadPStmXmlCfg(fileEntity.c_str());
@@ -260,8 +273,13 @@ void kovaLevelSetup() {
   kovaLevel.PresetPStm = kovaLoadPStmPresetXmlCfg(filePreset.c_str());
   if (!kovaLevel.PresetPStm) fatal("- kova \terror : No PStm Preset list loaded !\n", presetFile);
 
+  kovaCharModelDefaults(&kovaLevel.charModels);
+  kovaLoadCharModelXmlCfg(fileEntity.c_str(), &kovaLevel.charModels);
+  const CHARMODEL& playerLook = *kovaCharModel(kovaLevel.charModels, KOVA_PLAYER_KIND);
+  kovaRun.player.plyRadiusCol = playerLook.colRadius * playerLook.scale;
+
   kovaSetResDir("./models/");
-  loadModel(&kovaLevel.Model, "models/brigand.ms3d");
+  loadCharacter(&kovaLevel.Model, playerLook);
   loadModel(&kovaLevel.Bonus, "models/bonus.ms3d");
   kovaBonusSetModel(&kovaLevel.Bonus);
 
@@ -290,6 +308,7 @@ void kovaLevelTeardown() {
   for (PhysicsBody*& body : kovaLevel.newtonTmpCol) body = nullptr;
   kovaFreeEnmList(kovaLevel.enemyList);
   kovaLevel.enemyList = nullptr;
+  kovaLevel.charModels.models.clear();
   // Releasing any list forgets the dynamic list's head, so it is taken first.
   particleStm* dynamicStreams = kovaGetDynPStm();
   kovaFreePStmList(kovaLevel.StaticPStm);
