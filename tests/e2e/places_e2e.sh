@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Where the game finds its campaign and puts its log, and how it ends when it cannot start:
 # started from the campaign folder, from a folder beside a copy of the program, from an
-# install prefix made by `cmake --install`, with no campaign anywhere, with no display, and
-# with a campaign folder it may not write to. Most cases need no display: the search comes
-# before it.
+# install prefix made by `cmake --install`, with no campaign anywhere (or a --data folder or
+# --level file that is not there), with no display, and with a campaign folder it may not
+# write to. Most cases need no display: the search comes before it.
 # Usage: places_e2e.sh cwd|beside|installed|nocampaign|nodisplay|statedir
 source "$(dirname "$0")/lib.sh"
 case_name=${1:?}
@@ -82,6 +82,14 @@ case "$case_name" in
     done
     [ "$(ls -A "$WORK/lonely")" = kova ] || fail "wrote beside the program"
     [ ! -s "$WORK/stdout" ] || fail "wrote on standard output: $(cat "$WORK/stdout")"
+    # A named folder that is not there, and a campaign without the level asked for.
+    run_game "$WORK/lonely" "$WORK/lonely/kova" --data "$WORK/nowhere"
+    [ "$EXIT_STATUS" = 1 ] || fail "exit status $EXIT_STATUS for a missing --data folder"
+    grep -qF "kova: cannot enter the campaign folder '$WORK/nowhere'" "$WORK/stderr" || fail "$(cat "$WORK/stderr")"
+    run_game "$WORK/lonely" "$WORK/lonely/kova" --data "$E2E_DATA" --level def/nope.xml
+    [ "$EXIT_STATUS" = 1 ] || fail "exit status $EXIT_STATUS for a missing --level file"
+    grep -qF "holds no level file 'def/nope.xml'" "$WORK/stderr" || fail "$(cat "$WORK/stderr")"
+    [ "$(ls -A "$WORK/lonely")" = kova ] || fail "wrote beside the program"
     ;;
   nodisplay)
     prepare_run_dir
