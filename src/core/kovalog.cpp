@@ -9,16 +9,22 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 static int kovaLogCreated = 0;
 static int kovaLogMuted = 0;
 static int kovaLogWarned = 0;
+static std::string kovaLogPath = "kova.log";
+
+void kovaLogSetFolder(const char* folder) {
+  kovaLogPath = folder && folder[0] ? std::string(folder) + "/kova.log" : "kova.log";
+}
 
 // The log is written where a campaign folder may hold anything under its name: a link is never
 // followed (it could point at any file of the player's), and only a regular file with no other
 // name is written; it is emptied only once that is known.
 static int openLog(bool append) {
-  int fd = open("kova.log", O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0644);
+  int fd = open(kovaLogPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0644);
   if (fd < 0) return -1;
   struct stat info;
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink > 1) {
@@ -39,7 +45,7 @@ static int openLog(bool append) {
 static void warnUnwritable(int error) {
   if (kovaLogWarned) return;
   kovaLogWarned = 1;
-  std::fprintf(stderr, "kova: cannot write kova.log in this folder (%s); no log is kept\n",
+  std::fprintf(stderr, "kova: cannot write %s (%s); no log is kept\n", kovaLogPath.c_str(),
                error == ELOOP ? "it is a symbolic link" : error == EINVAL ? "it is not a plain file of its own" : std::strerror(error));
 }
 

@@ -37,8 +37,13 @@ typedef void (*PlatformMouseWheelFun)(int movement);
 typedef void (*PlatformMouseButtonFun)(int button, int action);
 
 // --- Window and context ---
-// 1 on success. From here on SIGINT and SIGTERM close the window, as the user would.
+// Connects to the display and starts GLFW; 1 on success. On failure, platformInitError says
+// why, in GLFW's words. The connection is held until platformTerminate: the start question's
+// box comes and goes while it stands, so an X server that resets when its last client leaves
+// does not reset between the box and the window (and refuse the window's connection). From
+// here on SIGINT and SIGTERM close the window, as the user would.
 int platformInit();
+const char* platformInitError();
 void platformTerminate();
 // Opens the window with an 8-bit RGBA colour buffer, a 16-bit depth buffer and no
 // stencil: full screen on the primary monitor, or a window titled "Kova".
