@@ -176,10 +176,12 @@ static void createEnemies() {
     physicsBodySetUserData(body, e);
     physicsBodySetMaterialGroup(body, MtlEnm);
     physicsReleaseShape(kovaLevel.nWorld, sphere);
-    Model_New(&kovaLevel.Enm[i]);
+    // Loading prepares the record itself; preparing it first too would lose its clock.
     if (const ENEMYKIND* kind = kovaEnemyKind(e->enmType)) {
       loadCharacter(&kovaLevel.Enm[i], *look);
       if (kind->countsForWin) kovaLevel.enmNum += 1;
+    } else {
+      Model_New(&kovaLevel.Enm[i]);
     }
     e->id = i;
     e->enmState = 0;
