@@ -176,7 +176,7 @@ static void createEnemies() {
     physicsBodySetUserData(body, e);
     physicsBodySetMaterialGroup(body, MtlEnm);
     physicsReleaseShape(kovaLevel.nWorld, sphere);
-    // Loading prepares the record itself; preparing it first too would lose its clock.
+    // A type without a kind gets an empty model: nothing to draw, nothing to animate.
     if (const ENEMYKIND* kind = kovaEnemyKind(e->enmType)) {
       loadCharacter(&kovaLevel.Enm[i], *look);
       if (kind->countsForWin) kovaLevel.enmNum += 1;
