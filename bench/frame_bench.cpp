@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -21,8 +20,7 @@
 #include "extern/multitexture.h"
 #include "extern/physics.h"
 #include "extern/platform.h"
-
-namespace fs = std::filesystem;
+#include "benchsupport.h"
 
 static double percentile(std::vector<double> values, double p) {
   std::sort(values.begin(), values.end());
@@ -36,16 +34,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no campaign at %s\n", KOVA_DATA_DIR);
     return 1;
   }
-  // The log goes to a scratch folder, not into the campaign.
-  const fs::path scratch = fs::temp_directory_path() / "kova-frame-bench";
-  fs::create_directories(scratch);
-  for (const fs::directory_entry& entry : fs::directory_iterator("."))
-    if (!fs::exists(scratch / entry.path().filename()))
-      fs::create_symlink(fs::absolute(entry.path()), scratch / entry.path().filename());
-  if (chdir(scratch.c_str()) != 0) return 1;
+  // The log goes to a scratch folder of this run's own, not into the campaign.
+  BenchScratch scratch;
+  benchLinkEntries(".", scratch.root);
+  if (chdir(scratch.root.c_str()) != 0) return 1;
 
-  if (!platformInit() || !platformOpenWindow(800, 600, 0)) return 1;
-  kovaLoadMultitexture();
+  if (!benchOpenWindow(800, 600)) return 1;
   platformScriptBegin(1.0 / 60);
   kovaGlInit();
 

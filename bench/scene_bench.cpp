@@ -1,0 +1,232 @@
+// scene_bench.cpp -- frame rate of one standing scene (a map and N copies of one skinned model)
+// through the game's own level setup and frame, and frozen pictures of the demo levels and a
+// scene for comparing two builds pixel by pixel. Run by hand from the build folder under an X
+// server:
+//   scene_bench run MAP.dmf MODEL.ms3d N SECONDS [SCENE.txt]  frames/s; SCENE.txt for the peer
+//   scene_bench shots OUTDIR [MAP.dmf MODEL.ms3d]              PPM pictures into OUTDIR
+#include <GL/gl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/kovaframe.h"
+#include "app/kovagame.h"
+#include "app/kovaplayerctl.h"
+#include "app/kovasetup.h"
+#include "extern/multitexture.h"
+#include "extern/physics.h"
+#include "extern/platform.h"
+#include "benchsupport.h"
+
+namespace fs = std::filesystem;
+
+static constexpr int WINDOW_W = 800, WINDOW_H = 600;
+static constexpr int GRID_COLUMNS = 5;
+static constexpr double SCRIPT_FRAME = 1.0 / 60;
+static constexpr int SETTLE_FRAMES = 180;  // bodies land before anything is measured
+
+static std::string readText(const fs::path& file) {
+  std::ifstream in(file);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+static void writeText(const fs::path& file, const std::string& text) {
+  std::ofstream out(file);
+  out << text;
+}
+
+// Level 1's entities with its enemies replaced by count standing enemies of kind 1.
+static std::string sceneEntities(const std::string& level1, int count) {
+  std::istringstream in(level1);
+  std::string line, out, enemies;
+  for (int i = 0; i < count; ++i)
+    enemies += "<enemy><type>1</type><posx>" + std::to_string(100 + 4 * i) +
+               "</posx><posy>10</posy><posz>0</posz><angle>180</angle><forwardspeed>0</forwardspeed>"
+               "<turnspeed>0</turnspeed><colradius>2</colradius><life>6</life><damage>0</damage></enemy>\n";
+  while (std::getline(in, line)) {
+    if (line.find("<enemy>") != std::string::npos) continue;
+    if (line.find("</entities>") != std::string::npos) out += enemies;
+    out += line + "\n";
+  }
+  return out;
+}
+
+// A campaign folder of its own: the demo campaign linked in, with one extra level whose map
+// and first enemy kind's model are the given files and whose entities are level 1's with N
+// enemies of that kind.
+static void makeCampaign(const BenchScratch& scratch, const char* map, const char* model, int count) {
+  const fs::path data = KOVA_DATA_DIR;
+  benchLinkEntries(data, scratch.root, {"def", "models", "maps"});
+  benchLinkEntries(data / "def", scratch.root / "def");
+  benchLinkEntries(data / "models", scratch.root / "models", {"zumbiz.ms3d"});
+  benchLinkEntries(data / "maps", scratch.root / "maps");
+  if (model) fs::create_symlink(fs::absolute(model), scratch.root / "models" / "zumbiz.ms3d");
+  if (map) fs::create_symlink(fs::absolute(map), scratch.root / "maps" / "scene.dmf");
+  writeText(scratch.root / "def" / "sceneent.xml", sceneEntities(readText(data / "def" / "lvl1ent.xml"), count));
+  writeText(scratch.root / "def" / "scene.xml",
+            "<?xml version=\"1.0\"?>\n<level>\n<leveldef>def/sceneent.xml</leveldef>\n"
+            "<levelpresets>def/lvl1pre.xml</levelpresets>\n<leveldmf>maps/scene.dmf</leveldmf>\n"
+            "<levelmusic>music/lvl1.mod</levelmusic>\n<levelnext>end</levelnext>\n"
+            "<leveltitle>Scene</leveltitle>\n</level>\n");
+}
+
+static void placeBody(PhysicsBody* body, float x, float y, float z) {
+  float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, y, z, 1};
+  physicsBodySetMatrix(body, m);
+}
+
+// The enemies stand in rows of five in front of the player, facing the camera, which looks
+// along +z from behind the player while the heading stays 0.
+static void arrangeEnemies() {
+  const float px = static_cast<float>(MtxPlayer.m[12]), py = static_cast<float>(MtxPlayer.m[13]);
+  const float pz = static_cast<float>(MtxPlayer.m[14]);
+  int k = 0;
+  for (ENEMY* e = enemyList; e; e = e->next, ++k)
+    placeBody(newtonTmpCol[e->id], px + 14.0f * (k % GRID_COLUMNS - (GRID_COLUMNS - 1) / 2.0f), py + 2.0f,
+              pz + 24.0f + 16.0f * (k / GRID_COLUMNS));
+}
+
+static void startScene() {
+  player.plyTotalLife = 1 << 30;
+  for (int i = 0; i < SETTLE_FRAMES && running; ++i) {
+    if (i == 30) arrangeEnemies();
+    kovaFrame();
+  }
+}
+
+// Where the camera and the models stand, for the peer to draw the same: camera eye and
+// target, then one line per drawn model (x y z, heading in degrees, first and last frame).
+static void writeScene(const char* file, const char* map, const char* model) {
+  std::ofstream out(file);
+  out << "map " << fs::absolute(map).string() << "\nmodel " << fs::absolute(model).string() << "\n";
+  out << "player " << fs::absolute(fs::path(KOVA_DATA_DIR) / "models" / "brigand.ms3d").string() << "\n";
+  out << "skybox " << fs::absolute(fs::path(KOVA_DATA_DIR) / "skybox").string() << "\n";
+  out << "eye " << Veye.v[X] << " " << Veye.v[Y] << " " << Veye.v[Z] << "\n";
+  out << "target " << MtxPlayer.m[12] << " " << MtxPlayer.m[13] << " " << MtxPlayer.m[14] << "\n";
+  out << "playerat " << MtxPlayer.m[12] << " " << MtxPlayer.m[13] - 5 << " " << MtxPlayer.m[14] << " " << rot_y
+      << "\n";
+  for (ENEMY* e = enemyList; e; e = e->next) {
+    float m[16];
+    physicsBodyGetMatrix(newtonTmpCol[e->id], m);
+    out << "enemy " << m[12] << " " << m[13] << " " << m[14] << " " << e->enmAngle << " 5 20\n";
+  }
+}
+
+static double median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+static int runScene(const char* map, const char* model, int count, double seconds, const char* sceneFile) {
+  BenchScratch scratch;
+  makeCampaign(scratch, map, model, count);
+  if (chdir(scratch.root.c_str()) != 0) return 1;
+  if (!benchOpenWindow(WINDOW_W, WINDOW_H)) return 1;
+  platformScriptBegin(SCRIPT_FRAME);
+  kovaGlInit();
+  fileNextLevel = "def/scene.xml";
+  kovaLevelBegin();
+  const auto loadStart = std::chrono::steady_clock::now();
+  kovaLevelSetup();
+  const double loadMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - loadStart).count();
+  startScene();
+  if (sceneFile) writeScene(sceneFile, map, model);
+
+  // From here on the game's own clock runs, as in play.
+  platformScriptEnd();
+  kovaFrameResetClock();
+  std::vector<double> physics, rules;
+  int frames = 0;
+  const auto start = std::chrono::steady_clock::now();
+  double elapsed = 0;
+  while (running && elapsed < seconds) {
+    kovaFrame();
+    physics.push_back(lastFrameCost.physics);
+    rules.push_back(lastFrameCost.rules);
+    ++frames;
+    elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  rusage usage;
+  getrusage(RUSAGE_SELF, &usage);
+  const double perFrame = elapsed / std::max(frames, 1);
+  std::printf("frames/s %.1f load_ms %.0f physics_share %.3f rules_share %.3f peak_mb %ld%s\n", frames / elapsed,
+              loadMs, median(physics) / perFrame, median(rules) / perFrame, usage.ru_maxrss / 1024,
+              running ? "" : " (level ended early)");
+  kovaLevelTeardown();
+  platformTerminate();
+  return running ? 0 : 2;
+}
+
+static void savePicture(const fs::path& file) {
+  std::vector<unsigned char> rgb(3 * WINDOW_W * WINDOW_H);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadBuffer(GL_BACK);  // the software renderer keeps the back buffer after a swap
+  glReadPixels(0, 0, WINDOW_W, WINDOW_H, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+  std::ofstream out(file, std::ios::binary);
+  out << "P6\n" << WINDOW_W << " " << WINDOW_H << "\n255\n";
+  for (int y = WINDOW_H - 1; y >= 0; --y)
+    out.write(reinterpret_cast<const char*>(&rgb[3 * WINDOW_W * y]), 3 * WINDOW_W);
+}
+
+// A fixed scripted route (forward held, the heading swinging, firing), pictures taken at
+// fixed frames: the same build gives the same pictures, so two builds can be compared.
+static void shootLevel(const std::string& def, const std::string& name, const fs::path& outDir, bool scene) {
+  static const int shotFrames[] = {20, 90, 160, 240, 330};
+  fileNextLevel = def;
+  kovaLevelBegin();
+  kovaLevelSetup();
+  player.plyTotalLife = 1 << 30;
+  if (scene) startScene();
+  platformScriptKey(KOVA_KEY_W, KOVA_PRESS);
+  platformScriptMouseButton(KOVA_MOUSE_BUTTON_LEFT, KOVA_PRESS);
+  int shot = 0;
+  for (int i = 0; running && shot < static_cast<int>(std::size(shotFrames)); ++i) {
+    rot_y += (i / 100) % 2 ? 0.8 : -0.8;
+    kovaFrame();
+    if (i == shotFrames[shot]) savePicture(outDir / (name + "-" + std::to_string(shot++) + ".ppm"));
+  }
+  platformScriptKey(KOVA_KEY_W, KOVA_RELEASE);
+  platformScriptMouseButton(KOVA_MOUSE_BUTTON_LEFT, KOVA_RELEASE);
+  kovaLevelTeardown();
+}
+
+static int takeShots(const fs::path& outDir, const char* map, const char* model) {
+  const fs::path out = fs::absolute(outDir);
+  fs::create_directories(out);
+  BenchScratch scratch;
+  makeCampaign(scratch, map, model, 20);
+  if (chdir(scratch.root.c_str()) != 0) return 1;
+  if (!benchOpenWindow(WINDOW_W, WINDOW_H)) return 1;
+  platformScriptBegin(SCRIPT_FRAME);
+  kovaGlInit();
+  for (int n = 1; n <= 3; ++n) shootLevel("def/lvl" + std::to_string(n) + ".xml", "level" + std::to_string(n), out, false);
+  if (map && model) shootLevel("def/scene.xml", "scene", out, true);
+  platformTerminate();
+  return 0;
+}
+
+int main(int argc, char** argv) {
+  const std::string mode = argc > 1 ? argv[1] : "";
+  if (mode == "run" && argc >= 6)
+    return runScene(argv[2], argv[3], std::clamp(std::atoi(argv[4]), 1, LEVEL_ENEMY_MODELS), std::atof(argv[5]),
+                    argc > 6 ? argv[6] : nullptr);
+  if (mode == "shots" && (argc == 3 || argc == 5))
+    return takeShots(argv[2], argc == 5 ? argv[3] : nullptr, argc == 5 ? argv[4] : nullptr);
+  std::fprintf(stderr,
+               "usage: scene_bench run MAP.dmf MODEL.ms3d N SECONDS [SCENE.txt]\n"
+               "       scene_bench shots OUTDIR [MAP.dmf MODEL.ms3d]\n");
+  return 1;
+}
