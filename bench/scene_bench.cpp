@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -35,18 +36,6 @@ static constexpr int GRID_COLUMNS = 5;
 static constexpr double SCRIPT_FRAME = 1.0 / 60;
 static constexpr int SETTLE_FRAMES = 180;  // bodies land before anything is measured
 
-static std::string readText(const fs::path& file) {
-  std::ifstream in(file);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-static void writeText(const fs::path& file, const std::string& text) {
-  std::ofstream out(file);
-  out << text;
-}
-
 // Level 1's entities with its enemies replaced by count standing enemies of kind 1.
 static std::string sceneEntities(const std::string& level1, int count) {
   std::istringstream in(level1);
@@ -66,9 +55,61 @@ static std::string sceneEntities(const std::string& level1, int count) {
 // A campaign folder of its own: the demo campaign linked in, with one extra level whose map
 // and first enemy kind's model are the given files and whose entities are level 1's with N
 // enemies of that kind.
-static void makeCampaign(const BenchScratch& scratch, const char* map, const char* model, int count) {
+static std::string readText(const fs::path& file) {
+  std::ifstream in(file);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+static void writeText(const fs::path& file, const std::string& text) {
+  std::ofstream out(file);
+  out << text;
+}
+
+// Every texture file a map names (".jpg", ".bmp", ...), as written.
+static std::vector<std::string> namedTextures(const std::string& map) {
+  std::vector<std::string> names;
+  size_t start = 0;
+  while (start < map.size()) {
+    size_t end = map.find_first_of(",;\r\n", start);
+    if (end == std::string::npos) end = map.size();
+    const std::string token = map.substr(start, end - start);
+    const size_t dot = token.rfind('.');
+    if (dot != std::string::npos && token.size() - dot == 4 && std::isalpha(static_cast<unsigned char>(token[dot + 1])))
+      names.push_back(token);
+    start = end + 1;
+  }
+  return names;
+}
+
+// Demo textures under the names a foreign map gives its own (which do not come with it),
+// light maps in the folder they name, so the map's pictures show its texture changes.
+static void substituteTextures(const fs::path& textures, const std::string& map) {
+  const fs::path demo = fs::path(KOVA_DATA_DIR) / "textures";
+  const char* const bases[] = {"sand_floor", "iron_wall", "moss_pillar", "iron_grate", "wood_ramp", "moss_wall"};
+  const char* const lightMaps[] = {"lvl1_lm0", "lvl2_lm1", "lvl3_lm2"};
+  int next = 0;
+  for (std::string name : namedTextures(map)) {
+    std::replace(name.begin(), name.end(), '\\', '/');
+    const bool lightMap = name.compare(0, 9, "LightMaps") == 0;
+    fs::path file = lightMap ? textures / fs::path(name).replace_extension(".tga")
+                             : textures / fs::path(name).filename().replace_extension(".tga");
+    if (fs::exists(file) || fs::is_symlink(file)) continue;
+    fs::create_directories(file.parent_path());
+    const fs::path target = lightMap ? demo / "lightmaps" / (std::string(lightMaps[next % 3]) + ".tga")
+                                     : demo / (std::string(bases[next % 6]) + ".tga");
+    fs::create_symlink(target, file);
+    ++next;
+  }
+}
+
+static void makeCampaign(const BenchScratch& scratch, const char* map, const char* model, int count,
+                         bool textured = false) {
   const fs::path data = KOVA_DATA_DIR;
-  benchLinkEntries(data, scratch.root, {"def", "models", "maps"});
+  benchLinkEntries(data, scratch.root, {"def", "models", "maps", "textures"});
+  benchLinkEntries(data / "textures", scratch.root / "textures");
+  if (map && textured) substituteTextures(scratch.root / "textures", readText(map));
   benchLinkEntries(data / "def", scratch.root / "def");
   benchLinkEntries(data / "models", scratch.root / "models", {"zumbiz.ms3d"});
   benchLinkEntries(data / "maps", scratch.root / "maps");
@@ -207,7 +248,7 @@ static int takeShots(const fs::path& outDir, const char* map, const char* model)
   const fs::path out = fs::absolute(outDir);
   fs::create_directories(out);
   BenchScratch scratch;
-  makeCampaign(scratch, map, model, 20);
+  makeCampaign(scratch, map, model, 20, true);
   if (chdir(scratch.root.c_str()) != 0) return 1;
   if (!benchOpenWindow(WINDOW_W, WINDOW_H)) return 1;
   platformScriptBegin(SCRIPT_FRAME);

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
+#include <algorithm>
 
 #include "core/kovatexman.h"
 #include "extern/multitexture.h"
@@ -113,14 +115,13 @@ static bool SetLightMap(listState_t* st, const dmf_material_t& mat, const dmf_po
 }
 
 static void CompileTriangle(listState_t* st, const dmf_object_t& obj, const dmf_polygon_t& poly,
-                            const dmf_material_t& mat, PhysicsShape* tree) {
+                            const dmf_material_t& mat) {
   bool textured = SetBaseTexture(st, mat, poly);
   bool lightMapped = SetLightMap(st, mat, poly);
   if (!st->inPrimitive) {
     glBegin(GL_TRIANGLES);
     st->inPrimitive = true;
   }
-  float face[9];
   for (int i = 0; i < 3; ++i) {
     unsigned corner = cornerOrder[i];
     if (textured) kova_glMultiTexCoord2fARB(GL_TEXTURE0_ARB, poly.texcoords[0][corner].x, poly.texcoords[0][corner].y);
@@ -128,6 +129,14 @@ static void CompileTriangle(listState_t* st, const dmf_object_t& obj, const dmf_
       kova_glMultiTexCoord2fARB(GL_TEXTURE1_ARB, poly.texcoords[3][corner].x, poly.texcoords[3][corner].y);
     const dmf_vector3_t& v = obj.vertices[poly.indices[corner]];
     glVertex3f(v.x, v.y, v.z);
+  }
+}
+
+// The collision face of a triangle, its corners in the order the list draws them.
+static void AddCollisionFace(const dmf_object_t& obj, const dmf_polygon_t& poly, PhysicsShape* tree) {
+  float face[9];
+  for (int i = 0; i < 3; ++i) {
+    const dmf_vector3_t& v = obj.vertices[poly.indices[cornerOrder[i]]];
     face[i * 3 + 0] = v.x;
     face[i * 3 + 1] = v.y;
     face[i * 3 + 2] = v.z;
@@ -135,24 +144,89 @@ static void CompileTriangle(listState_t* st, const dmf_object_t& obj, const dmf_
   physicsTreeAddFace(tree, 3, face, 3 * sizeof(float), 1);
 }
 
+/*
+==============================================================================
+
+GROUPING BY TEXTURE STATE
+
+==============================================================================
+*/
+
+struct levelTriangle_t {
+  const dmf_object_t* obj;
+  const dmf_polygon_t* poly;
+  const dmf_material_t* mat;
+  unsigned group;  // rank of its texture state by first appearance in the file
+};
+
+// The texture state a triangle draws with on both units, as SetBaseTexture and SetLightMap
+// set it: triangles of one state draw alike whatever their order among themselves.
+struct textureState_t {
+  bool textured0;
+  unsigned bound0;
+  bool lightMapped;
+  bool textured1;
+  unsigned bound1;
+  bool operator==(const textureState_t& o) const {
+    return textured0 == o.textured0 && bound0 == o.bound0 && lightMapped == o.lightMapped &&
+           textured1 == o.textured1 && bound1 == o.bound1;
+  }
+};
+
+static textureState_t TextureStateOf(const dmf_material_t& mat, const dmf_polygon_t& poly) {
+  textureState_t state = {false, 0, false, false, 0};
+  state.textured0 = LayerUsed(mat, 0) && poly.texcoords[0] && TextureBindable(mat.layers[0].textureIndex);
+  state.bound0 = state.textured0 ? mat.layers[0].textureIndex : 0;
+  state.lightMapped = mat.numLayers > 1 && LayerUsed(mat, 3) && poly.texcoords[3];
+  state.textured1 = state.lightMapped && TextureBindable(mat.layers[3].textureIndex);
+  state.bound1 = state.textured1 ? mat.layers[3].textureIndex : 0;
+  return state;
+}
+
+// Orders the triangles so that each texture state is one run: the states in the order they
+// first appear, the triangles of a state in file order (a stable sort), so the list binds
+// each state once instead of at every change in the file.
+static void GroupByTextureState(std::vector<levelTriangle_t>* triangles) {
+  std::vector<textureState_t> seen;
+  for (levelTriangle_t& t : *triangles) {
+    const textureState_t state = TextureStateOf(*t.mat, *t.poly);
+    // The last states seen are the likeliest: search from the back.
+    size_t g = seen.size();
+    while (g > 0 && !(seen[g - 1] == state)) --g;
+    if (g == 0) {
+      seen.push_back(state);
+      g = seen.size();
+    }
+    t.group = static_cast<unsigned>(g - 1);
+  }
+  std::stable_sort(triangles->begin(), triangles->end(),
+                   [](const levelTriangle_t& a, const levelTriangle_t& b) { return a.group < b.group; });
+}
+
 int kovaCompileDmfLevel(const dmf_file_t& dmf, int listNb, PhysicsWorld* nWorld, float* worldMin, float* worldMax) {
   int triangles = 0;
   PhysicsShape* tree = physicsCreateTreeShape(nWorld);
   physicsTreeBeginBuild(tree);
 
-  glNewList(static_cast<GLuint>(listNb), GL_COMPILE);
-  glColor3f(1.0f, 1.0f, 1.0f);
-  listState_t state = {false, false, false, 0, false, false, 0, -1};
+  // The collision tree takes the faces in file order; the list draws them grouped.
+  std::vector<levelTriangle_t> list;
   for (unsigned o = 0; dmf.objectList && o < dmf.numObjects; ++o) {
     const dmf_object_t& obj = dmf.objectList[o];
     for (unsigned p = 0; obj.polygons && p < obj.numPolygons; ++p) {
       const dmf_polygon_t& poly = obj.polygons[p];
       const dmf_material_t* mat = TriangleMaterial(dmf, obj, poly);
       if (!mat) continue;
-      CompileTriangle(&state, obj, poly, *mat, tree);
+      AddCollisionFace(obj, poly, tree);
+      list.push_back({&obj, &poly, mat, 0});
       ++triangles;
     }
   }
+  GroupByTextureState(&list);
+
+  glNewList(static_cast<GLuint>(listNb), GL_COMPILE);
+  glColor3f(1.0f, 1.0f, 1.0f);
+  listState_t state = {false, false, false, 0, false, false, 0, -1};
+  for (const levelTriangle_t& t : list) CompileTriangle(&state, *t.obj, *t.poly, *t.mat);
   EndPrimitive(&state);
   kova_glActiveTextureARB(GL_TEXTURE1_ARB);
   glDisable(GL_BLEND);

@@ -4,10 +4,23 @@
 
 #include "model/mstimer.h"
 
+// A mesh as vertex arrays for one indexed draw: each distinct corner (model vertex, texture
+// coordinates, normal) once. Made at the mesh's first draw from its triangles.
+struct MeshArrays {
+  int numCorners;
+  int* pVertex;          // the model vertex of each corner
+  float* pTexCoords;     // 2 per corner
+  float* pNormals;       // 3 per corner, in the frame of the corner's joint
+  float* pPositions;     // 3 per corner, filled at each draw
+  float* pDrawnNormals;  // 3 per corner, filled at each lit draw
+  unsigned* pIndices;    // 3 per triangle, into the corners
+};
+
 struct Mesh {
   int materialIndex;  // into pMaterials, -1 for none
   int numTriangles;
   int* pTriangleIndices;  // into pTriangles
+  MeshArrays* pArrays;    // null until first drawn
 };
 
 struct Material {
@@ -62,6 +75,7 @@ struct MODEL {
   TIMER* pTimer;
   double totalTime;  // milliseconds of the file's animation
   int looping;
+  float* pSkinned;  // 3 per vertex: where each vertex stands in the pose being drawn
 };
 
 // Frames of every clip play at this rate, whatever the file says.
@@ -81,4 +95,6 @@ void Model_SetupJoints(MODEL* mod);  // bind pose; once, after loading
 void Model_Restart(MODEL* mod);      // cursors to 0, bind pose, clock to 0
 // Poses every joint for the current clock time within frames start to end - 1, looping.
 void Model_AdvanceAnimation(MODEL* mod, float start, float end);
+// Skins every vertex once for the current pose and draws each mesh with one indexed call;
+// normals are skinned and sent only while lighting is on.
 void Model_Draw(MODEL* mod);
