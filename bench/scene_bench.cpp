@@ -165,12 +165,6 @@ static void writeScene(const char* file, const char* map, const char* model) {
   }
 }
 
-static double median(std::vector<double> values) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
 static int runScene(const char* map, const char* model, int count, double seconds, const char* sceneFile) {
   BenchScratch scratch;
   makeCampaign(scratch, map, model, count);
@@ -189,22 +183,21 @@ static int runScene(const char* map, const char* model, int count, double second
   // From here on the game's own clock runs, as in play.
   platformScriptEnd();
   kovaFrameResetClock();
-  std::vector<double> physics, rules;
+  double physics = 0, rules = 0;
   int frames = 0;
   const auto start = std::chrono::steady_clock::now();
   double elapsed = 0;
   while (running && elapsed < seconds) {
     kovaFrame();
-    physics.push_back(lastFrameCost.physics);
-    rules.push_back(lastFrameCost.rules);
+    physics += lastFrameCost.physics;
+    rules += lastFrameCost.rules;
     ++frames;
     elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
   rusage usage;
   getrusage(RUSAGE_SELF, &usage);
-  const double perFrame = elapsed / std::max(frames, 1);
   std::printf("frames/s %.1f load_ms %.0f physics_share %.3f rules_share %.3f peak_mb %ld%s\n", frames / elapsed,
-              loadMs, median(physics) / perFrame, median(rules) / perFrame, usage.ru_maxrss / 1024,
+              loadMs, physics / elapsed, rules / elapsed, usage.ru_maxrss / 1024,
               running ? "" : " (level ended early)");
   kovaLevelTeardown();
   platformTerminate();
@@ -222,8 +215,8 @@ static void savePicture(const fs::path& file) {
     out.write(reinterpret_cast<const char*>(&rgb[3 * WINDOW_W * y]), 3 * WINDOW_W);
 }
 
-// A fixed scripted route (forward held, the heading swinging, firing), pictures taken at
-// fixed frames: the same build gives the same pictures, so two builds can be compared.
+// A fixed scripted route (forward held, the heading swinging, firing from frame 120 to 260),
+// pictures taken at fixed frames: the same build gives the same pictures, so two builds can be compared.
 static void shootLevel(const std::string& def, const std::string& name, const fs::path& outDir, bool scene) {
   static const int shotFrames[] = {20, 90, 160, 240, 330};
   fileNextLevel = def;
@@ -232,10 +225,11 @@ static void shootLevel(const std::string& def, const std::string& name, const fs
   player.plyTotalLife = 1 << 30;
   if (scene) startScene();
   platformScriptKey(KOVA_KEY_W, KOVA_PRESS);
-  platformScriptMouseButton(KOVA_MOUSE_BUTTON_LEFT, KOVA_PRESS);
   int shot = 0;
   for (int i = 0; running && shot < static_cast<int>(std::size(shotFrames)); ++i) {
     rot_y += (i / 100) % 2 ? 0.8 : -0.8;
+    if (i == 120) platformScriptMouseButton(KOVA_MOUSE_BUTTON_LEFT, KOVA_PRESS);
+    if (i == 260) platformScriptMouseButton(KOVA_MOUSE_BUTTON_LEFT, KOVA_RELEASE);
     kovaFrame();
     if (i == shotFrames[shot]) savePicture(outDir / (name + "-" + std::to_string(shot++) + ".ppm"));
   }

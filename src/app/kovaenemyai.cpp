@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "app/kovagame.h"
 #include "app/kovaplayerctl.h"
@@ -114,23 +115,37 @@ static void runEnemy(ENEMY* e, double elapsed, float px, float py, float pz) {
     }
   }
   e->enmAngle = static_cast<float>(kovaWrapAngle(e->enmAngle));
-
-  MatrixLoadNull(&MtxTmp);
-  MatrixRotateY(&MtxTmp, e->enmAngle);
-  glPushMatrix();
-  glColor4f(1, 1, 1, 1);
-  kovaGlBodyDraw(&MtxTmp);
-  Model_Draw(&Enm[e->id]);
-  glPopMatrix();
 }
+
+// The enemies the last step ran, for the drawing pass; its capacity stays from frame to frame.
+static std::vector<const ENEMY*> stepped;
 
 void kovaEnemyStep(double elapsed) {
   const float px = static_cast<float>(MtxPlayer.m[12]);
   const float py = static_cast<float>(MtxPlayer.m[13]);
   const float pz = static_cast<float>(MtxPlayer.m[14]);
+  stepped.clear();
   for (ENEMY* e = enemyList; e; e = e->next) {
     if (e->enmState == ENM_DEAD) continue;
     runEnemy(e, elapsed, px, py, pz);
+    stepped.push_back(e);
+  }
+}
+
+void kovaEnemyDraw() {
+  for (const ENEMY* e : stepped) {
+    float body[16];
+    physicsBodyGetMatrix(newtonTmpCol[e->id], body);
+    MatrixLoadNull(&MtxTmp);
+    MtxTmp.m[12] = body[12];
+    MtxTmp.m[13] = body[13];
+    MtxTmp.m[14] = body[14];
+    MatrixRotateY(&MtxTmp, e->enmAngle);
+    glPushMatrix();
+    glColor4f(1, 1, 1, 1);
+    kovaGlBodyDraw(&MtxTmp);
+    Model_Draw(&Enm[e->id]);
+    glPopMatrix();
   }
 }
 

@@ -93,7 +93,7 @@ static bool SetBaseTexture(listState_t* st, const dmf_material_t& mat, const dmf
   return hasCoords;
 }
 
-// Unit 1 multiplies in the light map of layer 3, replacing what lies below (blend ONE, ZERO).
+// Unit 1 multiplies in the light map of layer 3.
 // Materials without one leave unit 1 as it is.
 static bool SetLightMap(listState_t* st, const dmf_material_t& mat, const dmf_polygon_t& poly) {
   if (mat.numLayers <= 1 || !LayerUsed(mat, 3) || !poly.texcoords[3]) return false;
@@ -102,10 +102,9 @@ static bool SetLightMap(listState_t* st, const dmf_material_t& mat, const dmf_po
   if (!st->known1 || st->textured1 != textured || (textured && st->bound1 != id)) {
     EndPrimitive(st);
     SelectUnit(st, 1);
-    if (!st->known1) {
-      glEnable(GL_BLEND);
-      glBlendFunc(GL_ONE, GL_ZERO);
-    }
+    // The light map replaces what lies below without blending: the level is opaque. The
+    // blend function stays set for what draws after the level.
+    if (!st->known1) glBlendFunc(GL_ONE, GL_ZERO);
     SetUnitTexture(textured, id);
     st->known1 = true;
     st->textured1 = textured;
