@@ -165,6 +165,14 @@ static void writeScene(const char* file, const char* map, const char* model) {
   }
 }
 
+// Processor time of every thread of the process (the renderer's included), seconds: what a
+// frame costs, steadier than its wall time on a busy machine.
+static double cpuSeconds() {
+  rusage usage;
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + 1e-6 * (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+}
+
 static int runScene(const char* map, const char* model, int count, double seconds, const char* sceneFile) {
   BenchScratch scratch;
   makeCampaign(scratch, map, model, count);
@@ -185,6 +193,7 @@ static int runScene(const char* map, const char* model, int count, double second
   kovaFrameResetClock();
   double physics = 0, rules = 0;
   int frames = 0;
+  const double cpuStart = cpuSeconds();
   const auto start = std::chrono::steady_clock::now();
   double elapsed = 0;
   while (running && elapsed < seconds) {
@@ -194,10 +203,11 @@ static int runScene(const char* map, const char* model, int count, double second
     ++frames;
     elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
+  const double cpuMs = 1000 * (cpuSeconds() - cpuStart) / std::max(frames, 1);
   rusage usage;
   getrusage(RUSAGE_SELF, &usage);
-  std::printf("frames/s %.1f load_ms %.0f physics_share %.3f rules_share %.3f peak_mb %ld%s\n", frames / elapsed,
-              loadMs, physics / elapsed, rules / elapsed, usage.ru_maxrss / 1024,
+  std::printf("frames/s %.1f cpu_ms/frame %.2f load_ms %.0f physics_share %.3f rules_share %.3f peak_mb %ld%s\n",
+              frames / elapsed, cpuMs, loadMs, physics / elapsed, rules / elapsed, usage.ru_maxrss / 1024,
               running ? "" : " (level ended early)");
   kovaLevelTeardown();
   platformTerminate();
