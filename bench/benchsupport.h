@@ -49,10 +49,10 @@ inline void benchLinkEntries(const std::filesystem::path& from, const std::files
 // Opens the w x h game window without vertical sync and sets the screen size and letterbox
 // bounds the frame draws with, as the game's start-up does. False when no window opens.
 inline bool benchOpenWindow(int w, int h) {
-  screen_width = width = w;
-  screen_height = height = h;
-  CinemascopeLo = static_cast<int>(5.0 * h / 100.0);
-  CinemascopeHi = h - 2 * CinemascopeLo;
+  kovaRun.screen_width = kovaRun.width = w;
+  kovaRun.screen_height = kovaRun.height = h;
+  kovaRun.CinemascopeLo = static_cast<int>(5.0 * h / 100.0);
+  kovaRun.CinemascopeHi = h - 2 * kovaRun.CinemascopeLo;
   if (!platformInit() || !platformOpenWindow(w, h, 0)) return false;
   platformSwapInterval(0);
   kovaLoadMultitexture();

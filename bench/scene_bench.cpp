@@ -131,17 +131,17 @@ static void placeBody(PhysicsBody* body, float x, float y, float z) {
 // The enemies stand in rows of five in front of the player, facing the camera, which looks
 // along +z from behind the player while the heading stays 0.
 static void arrangeEnemies() {
-  const float px = static_cast<float>(MtxPlayer.m[12]), py = static_cast<float>(MtxPlayer.m[13]);
-  const float pz = static_cast<float>(MtxPlayer.m[14]);
+  const float px = static_cast<float>(kovaPlayerCtl.MtxPlayer.m[12]), py = static_cast<float>(kovaPlayerCtl.MtxPlayer.m[13]);
+  const float pz = static_cast<float>(kovaPlayerCtl.MtxPlayer.m[14]);
   int k = 0;
-  for (ENEMY* e = enemyList; e; e = e->next, ++k)
-    placeBody(newtonTmpCol[e->id], px + 14.0f * (k % GRID_COLUMNS - (GRID_COLUMNS - 1) / 2.0f), py + 2.0f,
+  for (ENEMY* e = kovaLevel.enemyList; e; e = e->next, ++k)
+    placeBody(kovaLevel.newtonTmpCol[e->id], px + 14.0f * (k % GRID_COLUMNS - (GRID_COLUMNS - 1) / 2.0f), py + 2.0f,
               pz + 24.0f + 16.0f * (k / GRID_COLUMNS));
 }
 
 static void startScene() {
-  player.plyTotalLife = 1 << 30;
-  for (int i = 0; i < SETTLE_FRAMES && running; ++i) {
+  kovaRun.player.plyTotalLife = 1 << 30;
+  for (int i = 0; i < SETTLE_FRAMES && kovaRun.running; ++i) {
     if (i == 30) arrangeEnemies();
     kovaFrame();
   }
@@ -154,13 +154,13 @@ static void writeScene(const char* file, const char* map, const char* model) {
   out << "map " << fs::absolute(map).string() << "\nmodel " << fs::absolute(model).string() << "\n";
   out << "player " << fs::absolute(fs::path(KOVA_DATA_DIR) / "models" / "brigand.ms3d").string() << "\n";
   out << "skybox " << fs::absolute(fs::path(KOVA_DATA_DIR) / "skybox").string() << "\n";
-  out << "eye " << Veye.v[X] << " " << Veye.v[Y] << " " << Veye.v[Z] << "\n";
-  out << "target " << MtxPlayer.m[12] << " " << MtxPlayer.m[13] << " " << MtxPlayer.m[14] << "\n";
-  out << "playerat " << MtxPlayer.m[12] << " " << MtxPlayer.m[13] - 5 << " " << MtxPlayer.m[14] << " " << rot_y
+  out << "eye " << kovaPlayerCtl.Veye.v[X] << " " << kovaPlayerCtl.Veye.v[Y] << " " << kovaPlayerCtl.Veye.v[Z] << "\n";
+  out << "target " << kovaPlayerCtl.MtxPlayer.m[12] << " " << kovaPlayerCtl.MtxPlayer.m[13] << " " << kovaPlayerCtl.MtxPlayer.m[14] << "\n";
+  out << "playerat " << kovaPlayerCtl.MtxPlayer.m[12] << " " << kovaPlayerCtl.MtxPlayer.m[13] - 5 << " " << kovaPlayerCtl.MtxPlayer.m[14] << " " << kovaPlayerCtl.rot_y
       << "\n";
-  for (ENEMY* e = enemyList; e; e = e->next) {
+  for (ENEMY* e = kovaLevel.enemyList; e; e = e->next) {
     float m[16];
-    physicsBodyGetMatrix(newtonTmpCol[e->id], m);
+    physicsBodyGetMatrix(kovaLevel.newtonTmpCol[e->id], m);
     out << "enemy " << m[12] << " " << m[13] << " " << m[14] << " " << e->enmAngle << " 5 20\n";
   }
 }
@@ -180,7 +180,7 @@ static int runScene(const char* map, const char* model, int count, double second
   if (!benchOpenWindow(WINDOW_W, WINDOW_H)) return 1;
   platformScriptBegin(SCRIPT_FRAME);
   kovaGlInit();
-  fileNextLevel = "def/scene.xml";
+  kovaRun.fileNextLevel = "def/scene.xml";
   kovaLevelBegin();
   const auto loadStart = std::chrono::steady_clock::now();
   kovaLevelSetup();
@@ -196,7 +196,7 @@ static int runScene(const char* map, const char* model, int count, double second
   const double cpuStart = cpuSeconds();
   const auto start = std::chrono::steady_clock::now();
   double elapsed = 0;
-  while (running && elapsed < seconds) {
+  while (kovaRun.running && elapsed < seconds) {
     kovaFrame();
     physics += lastFrameCost.physics;
     rules += lastFrameCost.rules;
@@ -208,10 +208,10 @@ static int runScene(const char* map, const char* model, int count, double second
   getrusage(RUSAGE_SELF, &usage);
   std::printf("frames/s %.1f cpu_ms/frame %.2f load_ms %.0f physics_share %.3f rules_share %.3f peak_mb %ld%s\n",
               frames / elapsed, cpuMs, loadMs, physics / elapsed, rules / elapsed, usage.ru_maxrss / 1024,
-              running ? "" : " (level ended early)");
+              kovaRun.running ? "" : " (level ended early)");
   kovaLevelTeardown();
   platformTerminate();
-  return running ? 0 : 2;
+  return kovaRun.running ? 0 : 2;
 }
 
 static void savePicture(const fs::path& file) {
@@ -229,15 +229,15 @@ static void savePicture(const fs::path& file) {
 // pictures taken at fixed frames: the same build gives the same pictures, so two builds can be compared.
 static void shootLevel(const std::string& def, const std::string& name, const fs::path& outDir, bool scene) {
   static const int shotFrames[] = {20, 90, 160, 240, 330};
-  fileNextLevel = def;
+  kovaRun.fileNextLevel = def;
   kovaLevelBegin();
   kovaLevelSetup();
-  player.plyTotalLife = 1 << 30;
+  kovaRun.player.plyTotalLife = 1 << 30;
   if (scene) startScene();
   platformScriptKey(KOVA_KEY_W, KOVA_PRESS);
   int shot = 0;
-  for (int i = 0; running && shot < static_cast<int>(std::size(shotFrames)); ++i) {
-    rot_y += (i / 100) % 2 ? 0.8 : -0.8;
+  for (int i = 0; kovaRun.running && shot < static_cast<int>(std::size(shotFrames)); ++i) {
+    kovaPlayerCtl.rot_y += (i / 100) % 2 ? 0.8 : -0.8;
     if (i == 120) platformScriptMouseButton(KOVA_MOUSE_BUTTON_LEFT, KOVA_PRESS);
     if (i == 260) platformScriptMouseButton(KOVA_MOUSE_BUTTON_LEFT, KOVA_RELEASE);
     kovaFrame();

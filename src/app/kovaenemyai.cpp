@@ -9,13 +9,14 @@
 
 #include "app/kovagame.h"
 #include "app/kovaplayerctl.h"
-#include "core/kovasound.h"
 #include "core/random_fl.h"
 #include "effects/kovaoverlay.h"
 #include "effects/kovaparticles2.h"
 #include "extern/physics.h"
 #include "gameplay/kovabonus.h"
 #include "gameplay/kovabullet.h"
+#include "gameplay/kovaenemykind.h"
+#include "gameplay/kovasound.h"
 
 enum { ENM_IDLE = 0, ENM_WANDER = 1, ENM_CHASE = 2, ENM_ATTACK = 3, ENM_HIT = 4, ENM_DEAD = 5 };
 
@@ -37,21 +38,27 @@ static void turnTowards(ENEMY* e, VECTOR* target) {
   e->enmAngle += CrossResult.v[Y] > 0 ? e->enmTurnSpeed : -e->enmTurnSpeed;
 }
 
-static void playClip(ENEMY* e, int animCurrEnm, int state, int start, int end) {
-  if (animCurrEnm != state) Model_Restart(&Enm[e->id]);
-  Model_AdvanceAnimation(&Enm[e->id], start, end);
+static void advanceClip(ENEMY* e, KOVACLIP clip) {
+  const CLIPRANGE& range = kovaEnemyClips(e->enmType).clip[clip];
+  Model_AdvanceAnimation(&kovaLevel.Enm[e->id], range.first, range.last);
+}
+
+// Restarts the model when the state changed since the frame began, then plays the clip.
+static void playClip(ENEMY* e, int animCurrEnm, int state, KOVACLIP clip) {
+  if (animCurrEnm != state) Model_Restart(&kovaLevel.Enm[e->id]);
+  advanceClip(e, clip);
 }
 
 static void killEnemy(ENEMY* e, float ex, float ey, float ez) {
   e->enmState = ENM_DEAD;
-  enmNum -= 1;
-  player.plyScore += 200;
-  particleStm* burst = kovaAddDynPStmSlot(DynPStm, PresetPStm, PRESET_DEATH);
+  kovaLevel.enmNum -= 1;
+  kovaRun.player.plyScore += 200;
+  particleStm* burst = kovaAddDynPStmSlot(kovaLevel.DynPStm, kovaLevel.PresetPStm, PRESET_DEATH);
   if (burst) {
-    DynPStm = burst;
-    DynPStm->x = ex;
-    DynPStm->y = ey;
-    DynPStm->z = ez;
+    kovaLevel.DynPStm = burst;
+    kovaLevel.DynPStm->x = ex;
+    kovaLevel.DynPStm->y = ey;
+    kovaLevel.DynPStm->z = ez;
   }
   kovaSoundPlay(SND_KILL);
   kovaAddBonusSlot(static_cast<int>(2 * kovaRandom()), ex, ey, ez);
@@ -60,16 +67,14 @@ static void killEnemy(ENEMY* e, float ex, float ey, float ez) {
 static void runEnemy(ENEMY* e, double elapsed, float px, float py, float pz) {
   const int animCurrEnm = e->enmState;
   float body[16];
-  physicsBodyGetMatrix(newtonTmpCol[e->id], body);
+  physicsBodyGetMatrix(kovaLevel.newtonTmpCol[e->id], body);
   const float ex = body[12], ey = body[13], ez = body[14];
   e->enmDistToPlayer = kovaGetDistance3D(ex, ey, ez, px, py, pz);
-  MtxTmp.m[12] = ex;
-  MtxTmp.m[13] = ey;
-  MtxTmp.m[14] = ez;
 
-  if (kovaCheckBulletCollision(e->enmRadiusCol, ex, ey, ez)) {
+  int damage = 0;
+  if (kovaCheckBulletCollision(e->enmRadiusCol, ex, ey, ez, &damage)) {
     e->enmState = ENM_HIT;
-    e->enmTotalLife -= 2;
+    e->enmTotalLife -= damage;
     if (e->enmTotalLife < 0) killEnemy(e, ex, ey, ez);
   } else if (e->enmDistToPlayer < CHASE_DISTANCE) {
     e->enmState = ENM_CHASE;
@@ -78,11 +83,11 @@ static void runEnemy(ENEMY* e, double elapsed, float px, float py, float pz) {
   }
 
   if (e->enmState != ENM_DEAD && e->enmDistToPlayer < ATTACK_DISTANCE) {
-    Model_AdvanceAnimation(&Enm[e->id], 25, 35);
+    advanceClip(e, CLIP_ATTACK);
     e->enmRandomTimer = 0.5f;
     e->enmState = ENM_ATTACK;
-    player.plyState = 4;
-    player.plyTotalLife = static_cast<int>(player.plyTotalLife - 0.005f * e->enmDamage);
+    kovaRun.player.plyState = 4;
+    kovaRun.player.plyTotalLife = static_cast<int>(kovaRun.player.plyTotalLife - 0.005f * e->enmDamage);
   }
 
   if (e->enmState >= ENM_CHASE) {
@@ -92,23 +97,23 @@ static void runEnemy(ENEMY* e, double elapsed, float px, float py, float pz) {
   }
   if (e->enmState == ENM_IDLE) {
     e->enmRandomTimer -= static_cast<float>(elapsed);
-    playClip(e, animCurrEnm, ENM_IDLE, 50, 60);
+    playClip(e, animCurrEnm, ENM_IDLE, CLIP_IDLE);
     if (e->enmRandomTimer <= 0) {
       e->enmRandomAngle = static_cast<float>(static_cast<int>(361 * kovaRandom()));
       e->enmRandomTimer = static_cast<float>(static_cast<int>(7 * kovaRandom()));
       e->enmState = ENM_WANDER;
     }
   }
-  if (e->enmState == ENM_CHASE) playClip(e, animCurrEnm, ENM_CHASE, 5, 20);
-  if (e->enmState == ENM_HIT) playClip(e, animCurrEnm, ENM_HIT, 40, 45);
-  if (e->enmState == ENM_ATTACK) playClip(e, animCurrEnm, ENM_ATTACK, 25, 35);
+  if (e->enmState == ENM_CHASE) playClip(e, animCurrEnm, ENM_CHASE, CLIP_WALK);
+  if (e->enmState == ENM_HIT) playClip(e, animCurrEnm, ENM_HIT, CLIP_HIT);
+  if (e->enmState == ENM_ATTACK) playClip(e, animCurrEnm, ENM_ATTACK, CLIP_ATTACK);
   if (e->enmState == ENM_WANDER) {
     e->enmRandomTimer -= static_cast<float>(elapsed);
     const float a = radians(e->enmRandomAngle);
     VECTOR wanted;
     VectorLoad(&wanted, 10.0f * std::sin(a), 0.0f, 10.0f * std::cos(a));
     turnTowards(e, &wanted);
-    playClip(e, animCurrEnm, ENM_WANDER, 5, 20);
+    playClip(e, animCurrEnm, ENM_WANDER, CLIP_WALK);
     if (e->enmRandomTimer <= 0) {
       e->enmRandomTimer = static_cast<float>(static_cast<int>(7 * kovaRandom()));
       e->enmState = ENM_IDLE;
@@ -121,11 +126,11 @@ static void runEnemy(ENEMY* e, double elapsed, float px, float py, float pz) {
 static std::vector<const ENEMY*> stepped;
 
 void kovaEnemyStep(double elapsed) {
-  const float px = static_cast<float>(MtxPlayer.m[12]);
-  const float py = static_cast<float>(MtxPlayer.m[13]);
-  const float pz = static_cast<float>(MtxPlayer.m[14]);
+  const float px = static_cast<float>(kovaPlayerCtl.MtxPlayer.m[12]);
+  const float py = static_cast<float>(kovaPlayerCtl.MtxPlayer.m[13]);
+  const float pz = static_cast<float>(kovaPlayerCtl.MtxPlayer.m[14]);
   stepped.clear();
-  for (ENEMY* e = enemyList; e; e = e->next) {
+  for (ENEMY* e = kovaLevel.enemyList; e; e = e->next) {
     if (e->enmState == ENM_DEAD) continue;
     runEnemy(e, elapsed, px, py, pz);
     stepped.push_back(e);
@@ -135,25 +140,26 @@ void kovaEnemyStep(double elapsed) {
 void kovaEnemyDraw() {
   for (const ENEMY* e : stepped) {
     float body[16];
-    physicsBodyGetMatrix(newtonTmpCol[e->id], body);
-    MatrixLoadNull(&MtxTmp);
-    MtxTmp.m[12] = body[12];
-    MtxTmp.m[13] = body[13];
-    MtxTmp.m[14] = body[14];
-    MatrixRotateY(&MtxTmp, e->enmAngle);
+    physicsBodyGetMatrix(kovaLevel.newtonTmpCol[e->id], body);
+    MATRIX at;  // where the step left this enemy, turned to its heading
+    MatrixLoadIdentity(&at);
+    at.m[12] = body[12];
+    at.m[13] = body[13];
+    at.m[14] = body[14];
+    MatrixRotateY(&at, e->enmAngle);
     glPushMatrix();
     glColor4f(1, 1, 1, 1);
-    kovaGlBodyDraw(&MtxTmp);
-    Model_Draw(&Enm[e->id]);
+    kovaGlBodyDraw(&at);
+    Model_Draw(&kovaLevel.Enm[e->id]);
     glPopMatrix();
   }
 }
 
 void kovaWinRule() {
-  if (enmNum != 0 || kovaFadeGetState() == 1) return;
+  if (kovaLevel.enmNum != 0 || kovaFadeGetState() == 1) return;
   std::printf("dead win");
   kovaFadeSetState(1);
-  if (gameStat != 2) gameStat = 1;
+  if (kovaRun.gameStat != 2) kovaRun.gameStat = 1;
 }
 
 void EnmApplyForceAndTorque(PhysicsBody* body) {
@@ -164,7 +170,7 @@ void EnmApplyForceAndTorque(PhysicsBody* body) {
   ENEMY* e = static_cast<ENEMY*>(physicsBodyGetUserData(body));
   if (!e) return;
   if (e->enmState == ENM_DEAD) {
-    physicsDestroyBody(nWorld, body);
+    physicsDestroyBody(kovaLevel.nWorld, body);
     return;
   }
   if (e->enmState == ENM_WANDER || e->enmState == ENM_CHASE) {
