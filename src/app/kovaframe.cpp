@@ -147,7 +147,7 @@ static void drawLevel() {
   glDisable(GL_BLEND);
   glEnable(GL_TEXTURE_2D);
   glColor3f(1, 1, 1);
-  glCallList(kovaLevel.dmf.glDisplayList);
+  kovaLevelDrawVisible();
   glPopMatrix();
   selectUnit(GL_TEXTURE1_ARB);
   glDisable(GL_BLEND);

@@ -272,6 +272,7 @@ void kovaLevelTeardown() {
   audioMusicFree(kovaLevel.music);
   kovaLevel.music = nullptr;
   glDeleteLists(kovaLevel.dmf.glDisplayList, 1);
+  kovaLevelFreeParts();
   physicsDestroyWorld(kovaLevel.nWorld);
   kovaLevel.nWorld = nullptr;
   playerBody = nullptr;

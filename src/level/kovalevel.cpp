@@ -155,7 +155,6 @@ struct levelTriangle_t {
   const dmf_object_t* obj;
   const dmf_polygon_t* poly;
   const dmf_material_t* mat;
-  unsigned group;  // rank of its texture state by first appearance in the file
 };
 
 // The texture state a triangle draws with on both units, as SetBaseTexture and SetLightMap
@@ -182,24 +181,154 @@ static textureState_t TextureStateOf(const dmf_material_t& mat, const dmf_polygo
   return state;
 }
 
-// Orders the triangles so that each texture state is one run: the states in the order they
-// first appear, the triangles of a state in file order (a stable sort), so the list binds
-// each state once instead of at every change in the file.
-static void GroupByTextureState(std::vector<levelTriangle_t>* triangles) {
-  std::vector<textureState_t> seen;
-  for (levelTriangle_t& t : *triangles) {
-    const textureState_t state = TextureStateOf(*t.mat, *t.poly);
-    // The last states seen are the likeliest: search from the back.
-    size_t g = seen.size();
-    while (g > 0 && !(seen[g - 1] == state)) --g;
-    if (g == 0) {
-      seen.push_back(state);
-      g = seen.size();
+static void TriangleBox(const levelTriangle_t& t, float* low, float* high) {
+  for (unsigned c = 0; c < 3; ++c) {
+    const dmf_vector3_t& v = t.obj->vertices[t.poly->indices[c]];
+    const float xyz[3] = {v.x, v.y, v.z};
+    for (int k = 0; k < 3; ++k) {
+      low[k] = c == 0 ? xyz[k] : std::min(low[k], xyz[k]);
+      high[k] = c == 0 ? xyz[k] : std::max(high[k], xyz[k]);
     }
-    t.group = static_cast<unsigned>(g - 1);
   }
-  std::stable_sort(triangles->begin(), triangles->end(),
-                   [](const levelTriangle_t& a, const levelTriangle_t& b) { return a.group < b.group; });
+}
+
+// Boxes closer than this may hold points of one depth at a pixel (the depth buffer's step
+// at the far end of the view is well below it).
+static constexpr float DEPTH_TIE_MARGIN = 0.05f;
+
+static bool BoxesTouch(const float* lowA, const float* highA, const float* lowB, const float* highB) {
+  for (int k = 0; k < 3; ++k)
+    if (lowA[k] > highB[k] + DEPTH_TIE_MARGIN || lowB[k] > highA[k] + DEPTH_TIE_MARGIN) return false;
+  return true;
+}
+
+// A run of triangles of one texture state in the order they will be drawn.
+struct levelRun_t {
+  textureState_t state;
+  std::vector<levelTriangle_t> triangles;
+  float low[3], high[3];  // around all of them
+};
+
+// Orders the triangles into runs of one texture state, so the list binds a state once per
+// run instead of at every change in the file. A triangle joins the last run of its state
+// only when it moves past nothing it may touch: where two triangles meet at one depth the
+// first drawn keeps the pixel, so the picture stays exactly the file order's. Within a run
+// the triangles keep their file order.
+static void GroupByTextureState(std::vector<levelTriangle_t>* triangles) {
+  std::vector<levelRun_t> runs;
+  for (const levelTriangle_t& t : *triangles) {
+    const textureState_t state = TextureStateOf(*t.mat, *t.poly);
+    float low[3], high[3];
+    TriangleBox(t, low, high);
+    size_t join = runs.size();
+    for (size_t r = runs.size(); r-- > 0;) {
+      if (runs[r].state == state) {
+        join = r;
+        break;
+      }
+      if (BoxesTouch(low, high, runs[r].low, runs[r].high)) break;
+    }
+    if (join == runs.size()) {
+      runs.push_back(levelRun_t{state, {}, {low[0], low[1], low[2]}, {high[0], high[1], high[2]}});
+    }
+    levelRun_t& run = runs[join];
+    run.triangles.push_back(t);
+    for (int k = 0; k < 3; ++k) {
+      run.low[k] = std::min(run.low[k], low[k]);
+      run.high[k] = std::max(run.high[k], high[k]);
+    }
+  }
+  triangles->clear();
+  for (const levelRun_t& run : runs) triangles->insert(triangles->end(), run.triangles.begin(), run.triangles.end());
+}
+
+/*
+==============================================================================
+
+PARTS
+
+==============================================================================
+*/
+
+// The compiled level's parts, owned here from one compilation to kovaLevelFreeParts or the
+// next compilation.
+static std::vector<KovaLevelPart> parts;
+
+// One object's triangles as a display list of their own, and the box around their corners.
+static void CompilePart(std::vector<levelTriangle_t>* triangles) {
+  GroupByTextureState(triangles);
+  KovaLevelPart part;
+  part.list = glGenLists(1);
+  TriangleBox(triangles->front(), part.low, part.high);
+  glNewList(part.list, GL_COMPILE);
+  listState_t state = {false, false, false, 0, false, false, 0, -1};
+  for (const levelTriangle_t& t : *triangles) {
+    CompileTriangle(&state, *t.obj, *t.poly, *t.mat);
+    float low[3], high[3];
+    TriangleBox(t, low, high);
+    for (int k = 0; k < 3; ++k) {
+      part.low[k] = std::min(part.low[k], low[k]);
+      part.high[k] = std::max(part.high[k], high[k]);
+    }
+  }
+  EndPrimitive(&state);
+  glEndList();
+  parts.push_back(part);
+}
+
+// What the level leaves set once drawn: unit 1 active, off, and no blending.
+static void EndLevel() {
+  kova_glActiveTextureARB(GL_TEXTURE1_ARB);
+  glDisable(GL_BLEND);
+  glDisable(GL_TEXTURE_2D);
+}
+
+const std::vector<KovaLevelPart>& kovaLevelParts() { return parts; }
+
+void kovaLevelFreeParts() {
+  for (const KovaLevelPart& part : parts) glDeleteLists(part.list, 1);
+  parts.clear();
+}
+
+// Whether the box lies wholly beyond one side of the view of clip (column-major): then no
+// pixel of it can show. A box across a side counts as seen.
+static bool BoxOutside(const float* clip, const float* low, const float* high) {
+  float corners[8][4];
+  for (int i = 0; i < 8; ++i) {
+    const float x = (i & 1) ? high[0] : low[0];
+    const float y = (i & 2) ? high[1] : low[1];
+    const float z = (i & 4) ? high[2] : low[2];
+    for (int r = 0; r < 4; ++r) corners[i][r] = clip[r] * x + clip[4 + r] * y + clip[8 + r] * z + clip[12 + r];
+  }
+  for (int axis = 0; axis < 3; ++axis)
+    for (int sign = -1; sign <= 1; sign += 2) {
+      int beyond = 0;
+      for (int i = 0; i < 8; ++i)
+        if (sign * corners[i][axis] > corners[i][3]) ++beyond;
+      if (beyond == 8) return true;
+    }
+  return false;
+}
+
+int kovaLevelDrawVisible() {
+  float projection[16], modelview[16], clip[16];
+  glGetFloatv(GL_PROJECTION_MATRIX, projection);
+  glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
+  for (int c = 0; c < 4; ++c)
+    for (int r = 0; r < 4; ++r) {
+      float sum = 0;
+      for (int k = 0; k < 4; ++k) sum += projection[k * 4 + r] * modelview[c * 4 + k];
+      clip[c * 4 + r] = sum;
+    }
+  int drawn = 0;
+  glColor3f(1.0f, 1.0f, 1.0f);
+  for (const KovaLevelPart& part : parts) {
+    if (BoxOutside(clip, part.low, part.high)) continue;
+    glCallList(part.list);
+    ++drawn;
+  }
+  EndLevel();
+  return drawn;
 }
 
 int kovaCompileDmfLevel(const dmf_file_t& dmf, int listNb, PhysicsWorld* nWorld, float* worldMin, float* worldMax) {
@@ -207,29 +336,32 @@ int kovaCompileDmfLevel(const dmf_file_t& dmf, int listNb, PhysicsWorld* nWorld,
   PhysicsShape* tree = physicsCreateTreeShape(nWorld);
   physicsTreeBeginBuild(tree);
 
-  // The collision tree takes the faces in file order; the list draws them grouped.
+  // Name listNb in use before the parts take free names.
+  kovaLevelFreeParts();
+  glNewList(static_cast<GLuint>(listNb), GL_COMPILE);
+  glEndList();
+
+  // The collision tree takes the faces in file order; each object's list draws its own
+  // grouped, and the objects stay in file order.
   std::vector<levelTriangle_t> list;
   for (unsigned o = 0; dmf.objectList && o < dmf.numObjects; ++o) {
     const dmf_object_t& obj = dmf.objectList[o];
+    list.clear();
     for (unsigned p = 0; obj.polygons && p < obj.numPolygons; ++p) {
       const dmf_polygon_t& poly = obj.polygons[p];
       const dmf_material_t* mat = TriangleMaterial(dmf, obj, poly);
       if (!mat) continue;
       AddCollisionFace(obj, poly, tree);
-      list.push_back({&obj, &poly, mat, 0});
+      list.push_back({&obj, &poly, mat});
       ++triangles;
     }
+    if (!list.empty()) CompilePart(&list);
   }
-  GroupByTextureState(&list);
 
   glNewList(static_cast<GLuint>(listNb), GL_COMPILE);
   glColor3f(1.0f, 1.0f, 1.0f);
-  listState_t state = {false, false, false, 0, false, false, 0, -1};
-  for (const levelTriangle_t& t : list) CompileTriangle(&state, *t.obj, *t.poly, *t.mat);
-  EndPrimitive(&state);
-  kova_glActiveTextureARB(GL_TEXTURE1_ARB);
-  glDisable(GL_BLEND);
-  glDisable(GL_TEXTURE_2D);
+  for (const KovaLevelPart& part : parts) glCallList(part.list);
+  EndLevel();
   glEndList();
   std::printf("numpoly : %d\n", triangles);
 
