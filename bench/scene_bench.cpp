@@ -111,7 +111,7 @@ static void makeCampaign(const BenchScratch& scratch, const char* map, const cha
   benchLinkEntries(data / "textures", scratch.root / "textures");
   if (map && textured) substituteTextures(scratch.root / "textures", readText(map));
   benchLinkEntries(data / "def", scratch.root / "def");
-  benchLinkEntries(data / "models", scratch.root / "models", {"zumbiz.ms3d"});
+  benchLinkEntries(data / "models", scratch.root / "models", {model ? "zumbiz.ms3d" : ""});
   benchLinkEntries(data / "maps", scratch.root / "maps");
   if (model) fs::create_symlink(fs::absolute(model), scratch.root / "models" / "zumbiz.ms3d");
   if (map) fs::create_symlink(fs::absolute(map), scratch.root / "maps" / "scene.dmf");

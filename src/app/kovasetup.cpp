@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "app/kovaenemyai.h"
 #include "app/kovaframe.h"
@@ -132,6 +133,17 @@ static void loadModel(MODEL* model, const char* file, const char* failure) {
   if (!Model_LoadModelData(model, file, "test")) modelMissing(failure);
 }
 
+// The model an earlier enemy (of ids below count) loaded from file, if one did: enemies of a
+// kind share one copy of its model and textures.
+static const MODEL* loadedModel(const char* file, int count) {
+  int id = 0;
+  for (const ENEMY* e = kovaLevel.enemyList; e && id < count; e = e->next, ++id) {
+    const ENEMYKIND* kind = kovaEnemyKind(e->enmType);
+    if (kind && std::strcmp(kind->modelFile, file) == 0 && !kovaLevel.Enm[id].pShared) return &kovaLevel.Enm[id];
+  }
+  return nullptr;
+}
+
 static void createEnemies() {
   int i = 0;
   for (ENEMY* e = kovaLevel.enemyList; e; e = e->next) {
@@ -152,7 +164,10 @@ static void createEnemies() {
     physicsReleaseShape(kovaLevel.nWorld, sphere);
     Model_New(&kovaLevel.Enm[i]);
     if (const ENEMYKIND* kind = kovaEnemyKind(e->enmType)) {
-      if (!Model_LoadModelData(&kovaLevel.Enm[i], kind->modelFile, "test")) modelMissing(kind->missingText);
+      if (const MODEL* loaded = loadedModel(kind->modelFile, i))
+        Model_Share(&kovaLevel.Enm[i], loaded);
+      else if (!Model_LoadModelData(&kovaLevel.Enm[i], kind->modelFile, "test"))
+        modelMissing(kind->missingText);
       if (kind->countsForWin) kovaLevel.enmNum += 1;
     }
     e->id = i;

@@ -30,6 +30,13 @@ static void deleteArrays(MeshArrays* arrays) {
 }
 
 void Model_Delete(MODEL* mod) {
+  if (mod->pShared) {
+    delete[] mod->pJoints;
+    delete[] mod->pSkinned;
+    delete mod->pTimer;
+    std::memset(mod, 0, sizeof *mod);
+    return;
+  }
   for (int i = 0; i < mod->numMeshes; ++i) {
     delete[] mod->pMeshes[i].pTriangleIndices;
     deleteArrays(mod->pMeshes[i].pArrays);
@@ -48,6 +55,19 @@ void Model_Delete(MODEL* mod) {
   delete[] mod->pModelName;
   delete mod->pTimer;
   std::memset(mod, 0, sizeof *mod);
+}
+
+void Model_Share(MODEL* copy, const MODEL* owner) {
+  TIMER* timer = copy->pTimer;  // kept: the copy's clock goes on being its own
+  copy->pTimer = nullptr;
+  Model_Delete(copy);
+  *copy = *owner;
+  copy->pShared = owner->pShared ? owner->pShared : owner;
+  copy->pTimer = timer ? timer : Timer_GetNewTimer();
+  copy->pSkinned = nullptr;
+  copy->pJoints = owner->numJoints > 0 ? new Joint[owner->numJoints] : nullptr;
+  for (int i = 0; i < owner->numJoints; ++i) copy->pJoints[i] = owner->pJoints[i];  // keyframes stay shared
+  Model_Restart(copy);
 }
 
 void Model_ReloadTextures(MODEL* mod) {

@@ -76,6 +76,9 @@ struct MODEL {
   double totalTime;  // milliseconds of the file's animation
   int looping;
   float* pSkinned;  // 3 per vertex: where each vertex stands in the pose being drawn
+  // The model whose meshes, materials, triangles, vertices and keyframes this one draws, or
+  // null when it owns them. A sharing model has its own joints' pose, clock and skinning.
+  const MODEL* pShared;
 };
 
 // Frames of every clip play at this rate, whatever the file says.
@@ -84,6 +87,9 @@ constexpr double MODEL_FRAME_MS = 41.666666666666664;
 // --- Life cycle ---
 void Model_New(MODEL* mod);     // empty model with a started clock
 void Model_Delete(MODEL* mod);  // releases all it owns (not its texture slots)
+// Makes copy (prepared with Model_New) draw owner's data with a pose and clock of its own,
+// rewound; owner must outlive it. Many enemies of a kind share one loaded model this way.
+void Model_Share(MODEL* copy, const MODEL* owner);
 
 // --- Loading (the MS3D reader is in milkshapemodel.h) ---
 void Model_ReloadTextures(MODEL* mod);  // each named texture into a free slot; needs GL
