@@ -43,8 +43,8 @@ int main(int argc, char** argv) {
   platformScriptBegin(1.0 / 60);
   kovaGlInit();
 
-  std::printf("%-14s %8s %9s %9s %9s %9s %10s\n", "level", "load ms", "median ms", "p99 ms", "physics", "rules",
-              "frames/s");
+  std::printf("%-14s %8s %9s %9s %9s %9s %9s %10s\n", "level", "load ms", "median ms", "p99 ms", "physics", "rules",
+              "effects", "frames/s");
   kovaRun.fileNextLevel = heavy ? "def/lvl3.xml" : "def/lvl1.xml";
   while (kovaRun.fileNextLevel != "end") {
     const std::string name = kovaRun.fileNextLevel;
@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
     const auto loadStart = std::chrono::steady_clock::now();
     kovaLevelSetup();
     const double loadMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - loadStart).count();
-    std::vector<double> total, physics, rules;
+    std::vector<double> total, physics, rules, effects;
     platformScriptKey(KOVA_KEY_W, KOVA_PRESS);
     platformScriptMouseButton(KOVA_MOUSE_BUTTON_LEFT, KOVA_PRESS);
     kovaRun.player.plyTotalLife = 1 << 30;  // the route must not end in death
@@ -74,14 +74,16 @@ int main(int argc, char** argv) {
       total.push_back(lastFrameCost.total * 1000);
       physics.push_back(lastFrameCost.physics * 1000);
       rules.push_back(lastFrameCost.rules * 1000);
+      effects.push_back(lastFrameCost.effects * 1000);
     }
     platformScriptKey(KOVA_KEY_W, KOVA_RELEASE);
     platformScriptMouseButton(KOVA_MOUSE_BUTTON_LEFT, KOVA_RELEASE);
     kovaLevelTeardown();
     if (heavy) kovaRun.fileNextLevel = "end";
     const double median = percentile(total, 0.5);
-    std::printf("%-14s %8.0f %9.2f %9.2f %9.2f %9.2f %10.0f\n", name.c_str(), loadMs, median, percentile(total, 0.99),
-                percentile(physics, 0.5), percentile(rules, 0.5), 1000.0 / median);
+    std::printf("%-14s %8.0f %9.2f %9.2f %9.2f %9.2f %9.2f %10.0f\n", name.c_str(), loadMs, median,
+                percentile(total, 0.99), percentile(physics, 0.5), percentile(rules, 0.5), percentile(effects, 0.5),
+                1000.0 / median);
   }
   rusage usage;
   getrusage(RUSAGE_SELF, &usage);

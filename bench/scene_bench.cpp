@@ -191,7 +191,7 @@ static int runScene(const char* map, const char* model, int count, double second
   // From here on the game's own clock runs, as in play.
   platformScriptEnd();
   kovaFrameResetClock();
-  double physics = 0, rules = 0;
+  double physics = 0, rules = 0, effects = 0;
   int frames = 0;
   const double cpuStart = cpuSeconds();
   const auto start = std::chrono::steady_clock::now();
@@ -200,14 +200,16 @@ static int runScene(const char* map, const char* model, int count, double second
     kovaFrame();
     physics += lastFrameCost.physics;
     rules += lastFrameCost.rules;
+    effects += lastFrameCost.effects;
     ++frames;
     elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
   const double cpuMs = 1000 * (cpuSeconds() - cpuStart) / std::max(frames, 1);
   rusage usage;
   getrusage(RUSAGE_SELF, &usage);
-  std::printf("frames/s %.1f cpu_ms/frame %.2f load_ms %.0f physics_share %.3f rules_share %.3f peak_mb %ld%s\n",
-              frames / elapsed, cpuMs, loadMs, physics / elapsed, rules / elapsed, usage.ru_maxrss / 1024,
+  std::printf("frames/s %.1f cpu_ms/frame %.2f load_ms %.0f physics_share %.3f rules_share %.3f effects_share %.3f "
+              "peak_mb %ld%s\n",
+              frames / elapsed, cpuMs, loadMs, physics / elapsed, rules / elapsed, effects / elapsed, usage.ru_maxrss / 1024,
               kovaRun.running ? "" : " (level ended early)");
   kovaLevelTeardown();
   platformTerminate();

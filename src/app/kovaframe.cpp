@@ -280,11 +280,13 @@ void kovaFrame() {
   if (!skyDrawn) drawSkyBoxBetween(px, py, pz);
   kovaPlayerPickupStep(elapsed);
   kovaPlayerDashStep(elapsed);
+  const auto effectsStart = std::chrono::steady_clock::now();
   kovaEffectsPass(px, py, pz, elapsed);
+  const double effects = secondsSince(effectsStart);
   screenPass(elapsed);
   drawHud();
 
   platformSwapBuffers();
   kovaRun.running = kovaRun.running && platformWindowIsOpen();
-  lastFrameCost = {physics, rules, secondsSince(frameStart)};
+  lastFrameCost = {physics, rules, secondsSince(frameStart), effects};
 }
