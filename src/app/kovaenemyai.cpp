@@ -51,7 +51,8 @@ static void playClip(ENEMY* e, int animCurrEnm, int state, KOVACLIP clip) {
 
 static void killEnemy(ENEMY* e, float ex, float ey, float ez) {
   e->enmState = ENM_DEAD;
-  kovaLevel.enmNum -= 1;
+  const ENEMYKIND* kind = kovaEnemyKind(e->enmType);
+  if (kind && kind->countsForWin) kovaLevel.enmNum -= 1;
   kovaRun.player.plyScore += 200;
   particleStm* burst = kovaAddDynPStmSlot(kovaLevel.DynPStm, kovaLevel.PresetPStm, PRESET_DEATH);
   if (burst) {
@@ -61,7 +62,10 @@ static void killEnemy(ENEMY* e, float ex, float ey, float ez) {
     kovaLevel.DynPStm->z = ez;
   }
   kovaSoundPlay(SND_KILL);
-  kovaAddBonusSlot(static_cast<int>(2 * kovaRandom()), ex, ey, ez);
+  // The bonus floats where a player standing on the enemy's floor has its centre, so walking
+  // there collects it whatever the enemy's size.
+  const float floorY = ey - kovaBodyRadius(e->enmRadiusCol);
+  kovaAddBonusSlot(static_cast<int>(2 * kovaRandom()), ex, floorY + kovaBodyRadius(kovaRun.player.plyRadiusCol), ez);
 }
 
 static void runEnemy(ENEMY* e, double elapsed, float px, float py, float pz) {
@@ -72,7 +76,7 @@ static void runEnemy(ENEMY* e, double elapsed, float px, float py, float pz) {
   e->enmDistToPlayer = kovaGetDistance3D(ex, ey, ez, px, py, pz);
 
   int damage = 0;
-  if (kovaCheckBulletCollision(e->enmRadiusCol, ex, ey, ez, &damage)) {
+  if (kovaCheckBulletCollision(kovaBodyRadius(e->enmRadiusCol), ex, ey, ez, &damage)) {
     e->enmState = ENM_HIT;
     e->enmTotalLife -= damage;
     if (e->enmTotalLife < 0) killEnemy(e, ex, ey, ez);

@@ -73,9 +73,15 @@ void kovaGlOrthoEnd() {
   glPopMatrix();
 }
 
+void kovaSetScreenSize(int w, int h) {
+  kovaRun.screen_width = kovaRun.width = w;
+  kovaRun.screen_height = kovaRun.height = h;
+  kovaRun.CinemascopeLo = static_cast<int>(5.0 * h / 100.0);
+  kovaRun.CinemascopeHi = h - 2 * kovaRun.CinemascopeLo;
+}
+
 void resize(int w, int h) {
-  kovaRun.screen_width = w;
-  kovaRun.screen_height = h;
+  kovaSetScreenSize(w, h);
   glViewport(0, 0, w, h);
   perspective(w, h);
 }

@@ -30,7 +30,7 @@ struct KOVARUN {
   // The screen.
   int screen_width = 800;  // until the window says otherwise; resize keeps it current
   int screen_height = 600;
-  int width = 800, height = 600;  // the window size taken at start-up: the frame, screens and HUD
+  int width = 800, height = 600;  // the frame's, screens' and HUD's size: the window's, resizes too
   int CinemascopeLo = 0;          // letterbox bar height during play
   int CinemascopeHi = 0;
   // The title/level cycle.

@@ -16,6 +16,7 @@
 #include "extern/platform.h"
 #include "gameplay/kovabonus.h"
 #include "gameplay/kovabullet.h"
+#include "gameplay/kovaenemy.h"
 #include "gameplay/kovaenemykind.h"
 #include "gameplay/kovasound.h"
 
@@ -277,7 +278,8 @@ void kovaPlayerFireStep(double elapsed) {
 
 void kovaPlayerPickupStep(double elapsed) {
   kovaUpdateBonusList(elapsed);
-  const int i = kovaCheckBonusCollision(kovaRun.player.plyRadiusCol, static_cast<float>(kovaPlayerCtl.MtxPlayer.m[12]),
+  const int i = kovaCheckBonusCollision(kovaBodyRadius(kovaRun.player.plyRadiusCol),
+                                        static_cast<float>(kovaPlayerCtl.MtxPlayer.m[12]),
                                         static_cast<float>(kovaPlayerCtl.MtxPlayer.m[13]),
                                         static_cast<float>(kovaPlayerCtl.MtxPlayer.m[14]));
   if (i < 0) return;

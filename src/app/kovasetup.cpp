@@ -7,11 +7,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "app/kovaenemyai.h"
 #include "app/kovaframe.h"
 #include "app/kovagame.h"
 #include "app/kovaplayerctl.h"
+#include "core/kovafatal.h"
 #include "core/kovalog.h"
 #include "core/kovatexman.h"
 #include "effects/kovaoverlay.h"
@@ -39,15 +41,13 @@ static std::string fileEntity, filePreset, fileDMF, fileMusic;
 
 // Ends the process over missing level data: the log says why, and so does standard error
 // for a user at a terminal.
-[[noreturn]] static void fatal(const char* line) {
-  kovalog(line);
-  std::fputs(line, stderr);
-  std::exit(1);
-}
+[[noreturn]] static void fatal(const char* line) { kovaFatal(1, line, line); }
 
-[[noreturn]] static void modelMissing(const char* text) {
-  platformMessageBox(text, "Error");
-  std::exit(0);
+// A model the level needs did not load: the box, the log and standard error name the file.
+[[noreturn]] static void modelMissing(const char* file) {
+  const std::string text = std::string("Couldn't load the model data : ") + file;
+  platformErrorBox(text.c_str(), "Error");
+  fatal(("- kova \terror : " + text + " !\n").c_str());
 }
 
 static void progress(const char* text) {
@@ -66,8 +66,7 @@ void kovaSkyboxLoad() {
   for (int i = 0; i < 6; ++i) {
     char file[32];
     std::snprintf(file, sizeof file, "%s.tga", faces[i]);
-    kovaLevel.skybox[i] = kovaTexManGetFreeId();
-    kovaTexManLoad(file, kovaLevel.skybox[i], 1, GL_CLAMP_TO_EDGE);
+    kovaLevel.skybox[i] = kovaTexManAcquire(file, GL_CLAMP_TO_EDGE);
     std::printf("loaded %s #texid %d\n", faces[i], kovaLevel.skybox[i]);
   }
 }
@@ -97,8 +96,8 @@ static void readLevelDefinition() {
 }
 
 static void createPlayerBody() {
-  PhysicsShape* sphere = physicsCreateSphere(kovaLevel.nWorld, 2 * kovaRun.player.plyRadiusCol,
-                                             2 * kovaRun.player.plyRadiusCol, 2 * kovaRun.player.plyRadiusCol);
+  const float radius = kovaBodyRadius(kovaRun.player.plyRadiusCol);
+  PhysicsShape* sphere = physicsCreateSphere(kovaLevel.nWorld, radius, radius, radius);
   playerBody = physicsCreateBody(kovaLevel.nWorld, sphere);
   kovalog("- kova \tlog : Adding Player to Newton !\n");
   physicsBodySetMassMatrix(playerBody, 40.0f, 1.0f, 1.0f, 1.0f);
@@ -128,9 +127,9 @@ static void setMaterialRules() {
   physicsBodySetLinearDamping(playerBody, 1.0f);
 }
 
-static void loadModel(MODEL* model, const char* file, const char* failure) {
+static void loadModel(MODEL* model, const char* file) {
   Model_New(model);
-  if (!Model_LoadModelData(model, file, "test")) modelMissing(failure);
+  if (!Model_LoadModelData(model, file, "test")) modelMissing(file);
 }
 
 // The model an earlier enemy (of ids below count) loaded from file, if one did: enemies of a
@@ -148,7 +147,7 @@ static void createEnemies() {
   int i = 0;
   for (ENEMY* e = kovaLevel.enemyList; e; e = e->next) {
     kovalog("- kova \tlog : Adding Enemy to Newton !\n");
-    const float radius = 2 * e->enmRadiusCol;
+    const float radius = kovaBodyRadius(e->enmRadiusCol);
     PhysicsShape* sphere = physicsCreateSphere(kovaLevel.nWorld, radius, radius, radius);
     PhysicsBody* body = physicsCreateBody(kovaLevel.nWorld, sphere);
     kovaLevel.newtonTmpCol[i] = body;
@@ -167,7 +166,7 @@ static void createEnemies() {
       if (const MODEL* loaded = loadedModel(kind->modelFile, i))
         Model_Share(&kovaLevel.Enm[i], loaded);
       else if (!Model_LoadModelData(&kovaLevel.Enm[i], kind->modelFile, "test"))
-        modelMissing(kind->missingText);
+        modelMissing(kind->modelFile);
       if (kind->countsForWin) kovaLevel.enmNum += 1;
     }
     e->id = i;
@@ -242,7 +241,11 @@ void kovaLevelSetup() {
   if (ReadDMF(&kovaLevel.dmf, fileDMF.c_str(), ProgressCallback, TextureLoadCallback) != 0)
     fatal("- kova \terror : DMF loading failed !\n");
   kovalog("- kova \tlog : DMF loading Success !\n");
-  TriangulateDMF(&kovaLevel.dmf);
+  // A map only partly cut into triangles would draw and collide with pieces missing.
+  if (TriangulateDMF(&kovaLevel.dmf) != DMF_NO_ERROR) {
+    const std::string line = "- kova \terror : out of memory preparing the map " + fileDMF + " !\n";
+    fatal(line.c_str());
+  }
   ScaleDMF(&kovaLevel.dmf, 0.2f, 0.2f, 0.2f, 1.0f, kovaLevel.dmf.version >= DMF_VERSION_1_1 ? -1.0f : 1.0f);
   kovaLevel.dmf.glDisplayList = 1;
   kovaCompileDmf(kovaLevel.dmf, 1, kovaLevel.nWorld, kovaLevelCollisionCallback);
@@ -265,13 +268,14 @@ void kovaLevelSetup() {
   if (!kovaLevel.PresetPStm) fatal("- kova \terror : No PStm Preset list loaded !\n");
 
   kovaSetResDir("./models/");
-  loadModel(&kovaLevel.Model, "models/brigand.ms3d", "Couldn't load the model data\\zombie.ms3d");
-  loadModel(&kovaLevel.Bonus, "models/bonus.ms3d", "Couldn't load the model data\\bonus.ms3d");
+  loadModel(&kovaLevel.Model, "models/brigand.ms3d");
+  loadModel(&kovaLevel.Bonus, "models/bonus.ms3d");
   kovaBonusSetModel(&kovaLevel.Bonus);
 
   createPlayerBody();
   setMaterialRules();
   createEnemies();
+  kovaTexManLogMissing();
 
   kovaFrameResetClock();
   kova_particleDrawStatic(kovaLevel.StaticPStm, 0, 0, 0, 0.1);
@@ -294,11 +298,13 @@ void kovaLevelTeardown() {
   for (PhysicsBody*& body : kovaLevel.newtonTmpCol) body = nullptr;
   kovaFreeEnmList(kovaLevel.enemyList);
   kovaLevel.enemyList = nullptr;
+  // Releasing any list forgets the dynamic list's head, so it is taken first.
+  particleStm* dynamicStreams = kovaGetDynPStm();
   kovaFreePStmList(kovaLevel.StaticPStm);
   kovaLevel.StaticPStm = nullptr;
   kovaFreePStmList(kovaLevel.PresetPStm);
   kovaLevel.PresetPStm = nullptr;
-  kovaFreePStmList(kovaGetDynPStm());
+  kovaFreePStmList(dynamicStreams);
   kovaLevel.DynPStm = nullptr;
   kovaLevel.DynPStmList = nullptr;
   kovaFreeBonusList();

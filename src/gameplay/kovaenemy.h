@@ -54,6 +54,10 @@ int kovaFreeBindList(BIND* head);  // 0
 // geometry
 //
 float kovaGetDistance3D(float sx, float sy, float sz, float dx, float dy, float dz);
+// The radius of the physics sphere built for a record's collision radius (the player's
+// plyRadiusCol, an enemy's enmRadiusCol): twice it. A body of radius r rests with its centre
+// r above the floor; hits and pickups test against this sphere.
+constexpr float kovaBodyRadius(float colRadius) { return 2.0f * colRadius; }
 // 1 when (x1, y1, z1) lies strictly inside the cube of half edge size2 around (x2, y2, z2).
 // size1 is ignored.
 int kovaGetBoxCollide(float size1, float x1, float y1, float z1, float size2, float x2, float y2, float z2);

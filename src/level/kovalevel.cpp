@@ -3,6 +3,7 @@
 
 #include <GL/gl.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -43,7 +44,7 @@ static const dmf_material_t* TriangleMaterial(const dmf_file_t& dmf, const dmf_o
 }
 
 // What the list has set so far, so that a run of triangles of one material is one primitive
-// and no state is set twice. Until a triangle sets unit 1, it stays as the caller left it.
+// and no state is set twice. Until a triangle sets a unit, it stays as the caller left it.
 struct listState_t {
   bool inPrimitive;
   bool known0;       // unit 0 has been set by the list
@@ -53,6 +54,7 @@ struct listState_t {
   bool textured1;
   unsigned bound1;
   int activeUnit;    // 0, 1, or -1 before the list selected one
+  bool blendSet;     // the list's own blend state is in force
 };
 
 static void EndPrimitive(listState_t* st) {
@@ -93,28 +95,37 @@ static bool SetBaseTexture(listState_t* st, const dmf_material_t& mat, const dmf
   return hasCoords;
 }
 
-// Unit 1 multiplies in the light map of layer 3.
-// Materials without one leave unit 1 as it is.
+// The caller may leave blending on with any function (the frame's effects and fade veil set
+// their own): the level is opaque, its colours replace what lies below, so it draws with
+// blending off. The function (ONE, ZERO) stays set for what draws after the level.
+static void SetBlend(listState_t* st) {
+  if (st->blendSet) return;
+  EndPrimitive(st);
+  glDisable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ZERO);
+  st->blendSet = true;
+}
+
+// Unit 1 multiplies in the light map of layer 3. A material without one draws with unit 1
+// off: whatever light map the caller or an earlier triangle left there must not tint it.
 static bool SetLightMap(listState_t* st, const dmf_material_t& mat, const dmf_polygon_t& poly) {
-  if (mat.numLayers <= 1 || !LayerUsed(mat, 3) || !poly.texcoords[3]) return false;
-  bool textured = TextureBindable(mat.layers[3].textureIndex);
+  bool lightMapped = mat.numLayers > 1 && LayerUsed(mat, 3) && poly.texcoords[3];
+  bool textured = lightMapped && TextureBindable(mat.layers[3].textureIndex);
   unsigned id = textured ? mat.layers[3].textureIndex : 0;
   if (!st->known1 || st->textured1 != textured || (textured && st->bound1 != id)) {
     EndPrimitive(st);
     SelectUnit(st, 1);
-    // The light map replaces what lies below without blending: the level is opaque. The
-    // blend function stays set for what draws after the level.
-    if (!st->known1) glBlendFunc(GL_ONE, GL_ZERO);
     SetUnitTexture(textured, id);
     st->known1 = true;
     st->textured1 = textured;
     st->bound1 = id;
   }
-  return true;
+  return lightMapped;
 }
 
 static void CompileTriangle(listState_t* st, const dmf_object_t& obj, const dmf_polygon_t& poly,
                             const dmf_material_t& mat) {
+  SetBlend(st);
   bool textured = SetBaseTexture(st, mat, poly);
   bool lightMapped = SetLightMap(st, mat, poly);
   if (!st->inPrimitive) {
@@ -261,7 +272,7 @@ static void CompilePart(std::vector<levelTriangle_t>* triangles) {
   part.list = glGenLists(1);
   TriangleBox(triangles->front(), part.low, part.high);
   glNewList(part.list, GL_COMPILE);
-  listState_t state = {false, false, false, 0, false, false, 0, -1};
+  listState_t state = {false, false, false, 0, false, false, 0, -1, false};
   for (const levelTriangle_t& t : *triangles) {
     CompileTriangle(&state, *t.obj, *t.poly, *t.mat);
     float low[3], high[3];
@@ -404,8 +415,17 @@ static std::string BaseNameOf(const char* path) {
   return dot ? std::string(base, dot) : std::string(base);
 }
 
+// DeleD writes a colour layer as type 1 with an ARGB value (1,FFFFFFFF,3) where a texture
+// layer has its file: no file to load, and no layer the level draws.
+static bool ColourLayer(const dmf_layer_t& layer) {
+  if (layer.type != 1 || std::strlen(layer.texture) != 8) return false;
+  for (const char* p = layer.texture; *p; ++p)
+    if (!std::isxdigit(static_cast<unsigned char>(*p))) return false;
+  return true;
+}
+
 unsigned TextureLoadCallback(dmf_layer_t* layer) {
-  if (!layer || !layer->texture) return KOVA_LEVEL_NO_TEXTURE;
+  if (!layer || !layer->texture || ColourLayer(*layer)) return KOVA_LEVEL_NO_TEXTURE;
   const char* texture = layer->texture;
   bool lightMap = std::strncmp(texture, "LightMaps", 9) == 0;
   std::string name, shown;
@@ -419,20 +439,18 @@ unsigned TextureLoadCallback(dmf_layer_t* layer) {
     std::printf("texture %s\n", name.c_str());
   }
 
-  // A name too long for a slot can never load; its cut form still finds its earlier failure.
-  bool fits = name.size() < static_cast<size_t>(KOVA_NAME_SIZE);
-  char lookup[KOVA_NAME_SIZE];
-  std::snprintf(lookup, sizeof lookup, "%s", name.c_str());
-  int found = kovaTexManGetTextureId(lookup);
-  if (found >= 0) return static_cast<unsigned>(found);
-
-  int id = kovaTexManGetFreeId();
+  // Every layer naming a file shares its one slot, light maps included; a file that does not
+  // load keeps its slot with the checker, so no later texture lands under this layer's id.
+  char lowered[KOVA_NAME_SIZE];
+  std::snprintf(lowered, sizeof lowered, "%s", name.c_str());
+  for (char* p = lowered; *p; ++p) *p = static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
+  const bool shared = kovaTexManFindFile(name.c_str()) >= 0;
+  int id = kovaTexManAcquire(name.c_str(), GL_REPEAT);
   if (id < 0) return KOVA_LEVEL_NO_TEXTURE;
+  if (shared) return static_cast<unsigned>(id);
   currentid = id;
-  int loaded = fits ? kovaTexManLoad(lookup, id, 1, GL_REPEAT) : 0;
-  // A failed load keeps its slot, so no later texture lands under this layer's id.
-  if (!loaded) kovaTexManSetTexture(id, lookup, static_cast<unsigned>(id));
-  std::printf("%s #success%d #texid %d\n", lightMap ? shown.c_str() : lookup, loaded, currentid);
+  std::printf("%s #success%d #texid %d\n", lightMap ? shown.c_str() : lowered, !textureSlot[id].texMissing,
+              currentid);
   return static_cast<unsigned>(currentid);
 }
 

@@ -29,7 +29,15 @@ static void deleteArrays(MeshArrays* arrays) {
   delete arrays;
 }
 
+// Lets go of the slot a material took, if it took one.
+static void releaseTexture(Material& material) {
+  if (material.holdsTexture) kovaTexManRelease(static_cast<int>(material.heldTexture));
+  material.holdsTexture = 0;
+  material.heldTexture = 0;
+}
+
 void Model_Delete(MODEL* mod) {
+  // A sharing model holds only its pose, clock and skinning: the owner releases the rest.
   if (mod->pShared) {
     delete[] mod->pJoints;
     delete[] mod->pSkinned;
@@ -37,6 +45,7 @@ void Model_Delete(MODEL* mod) {
     std::memset(mod, 0, sizeof *mod);
     return;
   }
+  for (int i = 0; i < mod->numMaterials; ++i) releaseTexture(mod->pMaterials[i]);
   for (int i = 0; i < mod->numMeshes; ++i) {
     delete[] mod->pMeshes[i].pTriangleIndices;
     deleteArrays(mod->pMeshes[i].pArrays);
@@ -73,18 +82,20 @@ void Model_Share(MODEL* copy, const MODEL* owner) {
 void Model_ReloadTextures(MODEL* mod) {
   for (int i = 0; i < mod->numMaterials; ++i) {
     Material& material = mod->pMaterials[i];
+    releaseTexture(material);
     if (!material.pTextureFilename || !material.pTextureFilename[0]) {
       material.texture = 0;
       continue;
     }
-    int slot = kovaTexManGetFreeId();
+    int slot = kovaTexManAcquire(material.pTextureFilename, GL_CLAMP_TO_EDGE);
     if (slot < 0) {
       // A full table leaves the material untextured rather than bound to a bogus name.
       material.texture = 0;
       continue;
     }
-    kovaTexManLoad(material.pTextureFilename, slot, 1, GL_CLAMP_TO_EDGE);
     material.texture = static_cast<unsigned int>(slot);
+    material.holdsTexture = 1;
+    material.heldTexture = static_cast<unsigned int>(slot);
     std::printf("loading model %s #texid %d", material.pTextureFilename, slot);
   }
 }

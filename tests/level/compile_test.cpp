@@ -231,7 +231,7 @@ TEST_F(LevelCompile, LightMapMultipliesOnUnitOneAndTheListLeavesUnitOneOff) {
 }
 
 // Texture changes between triangles reach the unit they belong to: the base changes on unit 0
-// after a light-mapped triangle, while unit 1 keeps the light map the list left there.
+// after a light-mapped triangle (had it gone to unit 1, the one-layer yellow would show white).
 TEST_F(LevelCompile, BaseTextureChangesAfterALightMappedTriangleLandOnUnitZero) {
   ASSERT_TRUE(writeFile("textures/white.tga", solidTga(255, 255, 255)));
   ASSERT_TRUE(writeFile("textures/yellow.tga", solidTga(0, 255, 255)));
@@ -249,15 +249,43 @@ TEST_F(LevelCompile, BaseTextureChangesAfterALightMappedTriangleLandOnUnitZero) 
   glCallList(1);
   EXPECT_EQ(pixelAt(8, 10), (std::vector<unsigned char>{255, 255, 255}));
   EXPECT_EQ(pixelAt(28, 10), (std::vector<unsigned char>{255, 0, 0}));
-  EXPECT_EQ(pixelAt(48, 10), (std::vector<unsigned char>{255, 0, 0})) << "yellow base under the red light map";
+  EXPECT_EQ(pixelAt(48, 10), (std::vector<unsigned char>{255, 255, 0})) << "yellow base, no light map";
   std::vector<FeedbackPrimitive> prims = captureFeedback([] { glCallList(1); });
   EXPECT_EQ(prims.size(), 3u);
 }
 
+// One-layer triangles draw with unit 1 off, wherever they stand in the list and whatever the
+// caller left on unit 1 and in the blend state: the frame calls the list with unit 1 enabled
+// (holding the last light map) and the fade veil's blend function still set.
+TEST_F(LevelCompile, OneLayerTrianglesIgnoreTheLightMapOnUnitOne) {
+  ASSERT_TRUE(writeFile("textures/white.tga", solidTga(255, 255, 255)));
+  ASSERT_TRUE(writeFile("textures/lightmaps/red.tga", solidTga(0, 0, 255)));
+  ASSERT_EQ(read("DeleD Map File;Version 1.0;m;0;0;"
+                 "2;0;plain;c;0;1;0,white.jpg,1;1;lit;c;0;4;0,white.jpg,1;;;0,LightMaps\\red.png,3;"
+                 "1;tris;0;0;0;0;0;0;t;9;4;4;0;20;4;0;4;60;0;24;4;0;40;4;0;24;60;0;44;4;0;60;4;0;44;60;0;"
+                 "3;3;0;0;1;2;0;0;1;0;0;1;3;1;3;4;5;0;0;1;0;0;1;0;0;1;0;0;1;3;0;6;7;8;0;0;1;0;0;1;0;"),
+            DMF_NO_ERROR);
+  compile();
+  pixelProjection();
+  glClearColor(0, 0, 0, 1);
+  for (int call = 0; call < 2; ++call) {
+    glClear(GL_COLOR_BUFFER_BIT);
+    kova_glActiveTextureARB(GL_TEXTURE1_ARB);
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ZERO, GL_ONE_MINUS_SRC_COLOR);
+    glCallList(1);
+    EXPECT_EQ(pixelAt(8, 10), (std::vector<unsigned char>{255, 255, 255})) << "first, plain; call " << call;
+    EXPECT_EQ(pixelAt(28, 10), (std::vector<unsigned char>{255, 0, 0})) << "light-mapped; call " << call;
+    EXPECT_EQ(pixelAt(48, 10), (std::vector<unsigned char>{255, 255, 255})) << "plain after lit; call " << call;
+  }
+}
+
 // A two-layer material whose second layer is a colour, and one whose layer 0 is empty:
-// both draw, neither binds a light map, and the empty base draws untextured.
+// both draw, the first binds no light map, and the empty base draws untextured.
 TEST_F(LevelCompile, MaterialsWithoutLightMapOrBaseDrawSafely) {
   ASSERT_TRUE(writeFile("textures/red.tga", solidTga(0, 0, 255)));
+  ASSERT_TRUE(writeFile("textures/lightmaps/none.tga", solidTga(255, 255, 255)));
   ASSERT_EQ(read("DeleD Map File;Version 1.1;m;0;0;"
                  "2;0;colour;c;0;2;0,red.jpg,1;1,FFFFFFFF,3;1;nobase;c;0;4;;;;0,LightMaps\\none.png,3;"
                  "1;tris;0;0;0;0;0;0;t;6;4;4;0;28;4;0;4;60;0;36;4;0;60;4;0;36;60;0;"
@@ -372,15 +400,33 @@ TEST_F(LevelCompile, BaseTexturesLoadOnceByTheirTgaNameIntoFreeSlots) {
   EXPECT_EQ(out, "texture BRICK.tga\n") << "found by its name: nothing loaded or printed";
 }
 
-TEST_F(LevelCompile, LightMapsLoadFromTheirFolderIntoANewSlotEachTime) {
+// Real maps name one light map from dozens of materials: each file takes one slot, and a
+// base texture of the same name outside the light-map folder is another file.
+TEST_F(LevelCompile, LightMapsLoadFromTheirFolderOnceEach) {
   ASSERT_TRUE(writeFile("textures/lightmaps/hall_lm1.tga", solidTga(1, 2, 3)));
+  ASSERT_TRUE(writeFile("textures/hall_lm1.tga", solidTga(4, 5, 6)));
   std::string out;
   EXPECT_EQ(loadTexture("LightMaps\\Hall_lm1.png", &out), 0u);
   EXPECT_EQ(out, "lightmap LightMaps\\Hall_lm1.tga\nHall_lm1 #success1 #texid 0\n");
-  EXPECT_EQ(loadTexture("LightMaps\\Hall_lm1.png", &out), 1u);
-  EXPECT_EQ(out, "lightmap LightMaps\\Hall_lm1.tga\nHall_lm1 #success1 #texid 1\n");
+  EXPECT_EQ(loadTexture("LightMaps\\HALL_lm1.jpg", &out), 0u);
+  EXPECT_EQ(out, "lightmap LightMaps\\HALL_lm1.tga\n") << "shared: nothing loaded or printed";
+  EXPECT_EQ(loadTexture("Walls\\hall_lm1.jpg", &out), 1u);
+  EXPECT_EQ(out, "texture hall_lm1.tga\nhall_lm1.tga #success1 #texid 1\n");
   EXPECT_EQ(loadTexture("LightMaps.old\\x.bmp", &out), 2u) << "the name runs to its first dot";
   EXPECT_EQ(out, "lightmap LightMaps.tga\nx #success0 #texid 2\n");
+  EXPECT_EQ(textureSlot[0].texUsers, 2);
+}
+
+TEST_F(LevelCompile, AColourLayerLoadsNoTexture) {
+  dmf_layer_t colour = {1, 3, const_cast<char*>("FFFFFFFF"), 0};
+  EXPECT_EQ(TextureLoadCallback(&colour), KOVA_LEVEL_NO_TEXTURE);
+  EXPECT_EQ(kovaTexManGetFreeId(), 0);
+  std::string out;
+  dmf_layer_t named = {1, 1, const_cast<char*>("abcdef12.jpg"), 0};  // a file, whatever its type
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(TextureLoadCallback(&named), 0u);
+  out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out, "texture abcdef12.tga\nabcdef12.tga #success0 #texid 0\n");
 }
 
 TEST_F(LevelCompile, FailedLoadsKeepTheirSlotAndAFullTableGivesNoTexture) {
@@ -422,7 +468,7 @@ REAL MAPS
 */
 
 TEST_F(LevelCompile, RealMapsCompile) {
-  if (realDataDir().empty()) GTEST_SKIP() << "no real data";
+  KOVA_SKIP_WITHOUT_REAL_DATA();
   const struct {
     const char* file;
     const char* printed;
