@@ -38,9 +38,47 @@ static void turnTowards(ENEMY* e, VECTOR* target) {
   e->enmAngle += CrossResult.v[Y] > 0 ? e->enmTurnSpeed : -e->enmTurnSpeed;
 }
 
+// How the level shows the enemy's kind; the shipped settings for a type without a row.
+static const CHARMODEL& lookOf(const ENEMY* e) {
+  static CHARMODEL shipped = [] {
+    CHARMODEL m;
+    m.kind = -1;
+    m.clips = kovaStandardClips;
+    return m;
+  }();
+  const CHARMODEL* look = kovaCharModel(kovaLevel.charModels, e->enmType);
+  return look ? *look : shipped;
+}
+
 static void advanceClip(ENEMY* e, KOVACLIP clip) {
-  const CLIPRANGE& range = kovaEnemyClips(e->enmType).clip[clip];
+  const CLIPRANGE& range = lookOf(e).clips.clip[clip];
   Model_AdvanceAnimation(&kovaLevel.Enm[e->id], range.first, range.last);
+}
+
+// Draws the enemy's model where matrix puts its body, as its kind's settings place it.
+// What the last step left to draw, in its order: an enemy and where it stands, turned. The
+// list keeps its capacity from frame to frame.
+struct EnemyDraw {
+  const ENEMY* enemy;
+  MATRIX matrix;
+};
+static std::vector<EnemyDraw> toDraw;
+
+static void drawEnemy(const ENEMY* e, MATRIX* matrix) {
+  const CHARMODEL& look = lookOf(e);
+  glPushMatrix();
+  glColor4f(1, 1, 1, 1);
+  kovaGlBodyDraw(matrix);
+  Model_DrawPlaced(&kovaLevel.Enm[e->id], look.scale, look.offsetY, look.yaw);
+  glPopMatrix();
+}
+
+// Seconds a death clip runs: from its first frame to the one before its last.
+static float deathSeconds(const CHARMODEL& look) {
+  const float frames = look.death.last - look.death.first - 1.0f;
+  if (!(frames > 0.0f)) return 0.0f;
+  const float rate = look.fps > 0.0f ? look.fps : static_cast<float>(1000.0 / MODEL_FRAME_MS);
+  return frames / rate;
 }
 
 // Restarts the model when the state changed since the frame began, then plays the clip.
@@ -51,6 +89,12 @@ static void playClip(ENEMY* e, int animCurrEnm, int state, KOVACLIP clip) {
 
 static void killEnemy(ENEMY* e, float ex, float ey, float ez) {
   e->enmState = ENM_DEAD;
+  // A model with a death clip plays it where the enemy fell, its body already gone.
+  e->enmDeathLeft = deathSeconds(lookOf(e));
+  e->enmMtx.m[12] = ex;
+  e->enmMtx.m[13] = ey;
+  e->enmMtx.m[14] = ez;
+  if (e->enmDeathLeft > 0.0f) Model_Restart(&kovaLevel.Enm[e->id]);
   const ENEMYKIND* kind = kovaEnemyKind(e->enmType);
   if (kind && kind->countsForWin) kovaLevel.enmNum -= 1;
   kovaRun.player.plyScore += 200;
@@ -74,6 +118,11 @@ static void runEnemy(ENEMY* e, double elapsed, float px, float py, float pz) {
   physicsBodyGetMatrix(kovaLevel.newtonTmpCol[e->id], body);
   const float ex = body[12], ey = body[13], ez = body[14];
   e->enmDistToPlayer = kovaGetDistance3D(ex, ey, ez, px, py, pz);
+  MATRIX MtxTmp;  // where this enemy is drawn
+  MatrixLoadIdentity(&MtxTmp);
+  MtxTmp.m[12] = ex;
+  MtxTmp.m[13] = ey;
+  MtxTmp.m[14] = ez;
 
   int damage = 0;
   if (kovaCheckBulletCollision(kovaBodyRadius(e->enmRadiusCol), ex, ey, ez, &damage)) {
@@ -124,39 +173,42 @@ static void runEnemy(ENEMY* e, double elapsed, float px, float py, float pz) {
     }
   }
   e->enmAngle = static_cast<float>(kovaWrapAngle(e->enmAngle));
+
+  MatrixLoadNull(&MtxTmp);
+  MatrixRotateY(&MtxTmp, e->enmAngle);
+  if (e->enmState != ENM_DEAD) toDraw.push_back({e, MtxTmp});
 }
 
-// The enemies the last step ran, for the drawing pass; its capacity stays from frame to frame.
-static std::vector<const ENEMY*> stepped;
+// One frame of a dead enemy's death clip, at the place it died.
+static void runDying(ENEMY* e, double elapsed) {
+  const CLIPRANGE& range = lookOf(e).death;
+  Model_AdvanceAnimation(&kovaLevel.Enm[e->id], range.first, range.last);
+  MATRIX where;
+  MatrixLoadIdentity(&where);
+  where.m[12] = e->enmMtx.m[12];
+  where.m[13] = e->enmMtx.m[13];
+  where.m[14] = e->enmMtx.m[14];
+  MatrixRotateY(&where, e->enmAngle);
+  toDraw.push_back({e, where});
+  e->enmDeathLeft -= static_cast<float>(elapsed);
+}
 
 void kovaEnemyStep(double elapsed) {
   const float px = static_cast<float>(kovaPlayerCtl.MtxPlayer.m[12]);
   const float py = static_cast<float>(kovaPlayerCtl.MtxPlayer.m[13]);
   const float pz = static_cast<float>(kovaPlayerCtl.MtxPlayer.m[14]);
-  stepped.clear();
+  toDraw.clear();
   for (ENEMY* e = kovaLevel.enemyList; e; e = e->next) {
-    if (e->enmState == ENM_DEAD) continue;
+    if (e->enmState == ENM_DEAD) {
+      if (e->enmDeathLeft > 0.0f) runDying(e, elapsed);
+      continue;
+    }
     runEnemy(e, elapsed, px, py, pz);
-    stepped.push_back(e);
   }
 }
 
 void kovaEnemyDraw() {
-  for (const ENEMY* e : stepped) {
-    float body[16];
-    physicsBodyGetMatrix(kovaLevel.newtonTmpCol[e->id], body);
-    MATRIX at;  // where the step left this enemy, turned to its heading
-    MatrixLoadIdentity(&at);
-    at.m[12] = body[12];
-    at.m[13] = body[13];
-    at.m[14] = body[14];
-    MatrixRotateY(&at, e->enmAngle);
-    glPushMatrix();
-    glColor4f(1, 1, 1, 1);
-    kovaGlBodyDraw(&at);
-    Model_Draw(&kovaLevel.Enm[e->id]);
-    glPopMatrix();
-  }
+  for (EnemyDraw& d : toDraw) drawEnemy(d.enemy, &d.matrix);
 }
 
 void kovaWinRule() {

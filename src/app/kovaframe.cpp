@@ -106,8 +106,11 @@ static void drawAimMarker(float px, float py, float pz) {
 }
 
 static void drawPlayer() {
+  // The player's model stands on the bottom of its sphere: its origin is its feet.
+  const float drop = 2 * kovaRun.player.plyRadiusCol;
+  const CHARMODEL* look = kovaCharModel(kovaLevel.charModels, KOVA_PLAYER_KIND);
   MatrixLoadNull(&kovaPlayerCtl.MtxPlayer);
-  MatrixTranslate(&kovaPlayerCtl.MtxPlayer, 0, -5, 0);
+  MatrixTranslate(&kovaPlayerCtl.MtxPlayer, 0, -drop, 0);
   MatrixRotateY(&kovaPlayerCtl.MtxPlayer, static_cast<float>(kovaPlayerCtl.rot_y));
   glColor3f(1, 1, 1);
   selectUnit(GL_TEXTURE0_ARB);
@@ -115,10 +118,13 @@ static void drawPlayer() {
   if (kovaRun.player.plyState == 4) glEnable(GL_BLEND);
   glPushMatrix();
   kovaGlBodyDraw(&kovaPlayerCtl.MtxPlayer);
-  Model_Draw(&kovaLevel.Model);
+  if (look)
+    Model_DrawPlaced(&kovaLevel.Model, look->scale, look->offsetY, look->yaw);
+  else
+    Model_Draw(&kovaLevel.Model);
   kovaRun.player.plyState = 0;
   glPopMatrix();
-  MatrixTranslate(&kovaPlayerCtl.MtxPlayer, 0, 5, 0);
+  MatrixTranslate(&kovaPlayerCtl.MtxPlayer, 0, drop, 0);
 }
 
 // What drawing the sky box leaves set, for the frames that draw it later.

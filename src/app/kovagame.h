@@ -16,6 +16,7 @@
 
 #include "core/kovamatrix.h"
 #include "core/kovavector.h"
+#include "gameplay/kovacharmodel.h"
 #include "gameplay/kovaenemy.h"
 #include "gameplay/kovaplayer.h"
 #include "level/dmf.h"
@@ -58,6 +59,7 @@ struct KOVALEVEL {
   MODEL Model;                                       // the player's
   MODEL Bonus;                                       // drawn for every bonus
   MODEL Enm[LEVEL_ENEMY_MODELS];                     // one per enemy, by enemy id
+  CHARMODELSET charModels;                           // what the player and each kind wear
   ENEMY* enemyList = nullptr;
   int enmNum = 0;  // living enemies that count for the win
   particleStm* StaticPStm = nullptr;

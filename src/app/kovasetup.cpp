@@ -6,7 +6,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "app/kovaenemyai.h"
@@ -31,7 +30,9 @@
 #include "level/kovalevel.h"
 #include "model/milkshapemodel.h"
 
+// Where the player starts when the level definition file does not say.
 static constexpr float PLAYER_START[3] = {100.0f, 10.0f, 0.0f};
+static float playerStart[3];
 
 // What only the setup needs of the level: the material groups, the player's body and the
 // files the definition names.
@@ -106,7 +107,7 @@ static void createPlayerBody() {
   physicsWorldWakeBody(kovaLevel.nWorld, playerBody);
   physicsBodySetAutoSleep(playerBody, 0);
   float matrix[16];
-  identityAt(matrix, PLAYER_START[0], PLAYER_START[1], PLAYER_START[2]);
+  identityAt(matrix, playerStart[0], playerStart[1], playerStart[2]);
   physicsBodySetMatrix(playerBody, matrix);
   PhysicsSetTransform(playerBody, matrix);
   physicsReleaseShape(kovaLevel.nWorld, sphere);
@@ -132,14 +133,19 @@ static void loadModel(MODEL* model, const char* file) {
   if (!Model_LoadModelData(model, file, "test")) modelMissing(file);
 }
 
-// The model an earlier enemy (of ids below count) loaded from file, if one did: enemies of a
-// kind share one copy of its model and textures.
-static const MODEL* loadedModel(const char* file, int count) {
+// A character's model as the level's settings for its kind have it.
+static void loadCharacter(MODEL* model, const CHARMODEL& settings) {
+  loadModel(model, settings.file.c_str());
+  Model_SetClipRate(model, settings.fps);
+}
+
+// The model an earlier enemy of the kind (of ids below count) loaded, if one did: the
+// enemies of a kind share one copy of its model and textures.
+static const MODEL* loadedModelOfKind(int type, int count) {
   int id = 0;
-  for (const ENEMY* e = kovaLevel.enemyList; e && id < count; e = e->next, ++id) {
-    const ENEMYKIND* kind = kovaEnemyKind(e->enmType);
-    if (kind && std::strcmp(kind->modelFile, file) == 0 && !kovaLevel.Enm[id].pShared) return &kovaLevel.Enm[id];
-  }
+  for (const ENEMY* e = kovaLevel.enemyList; e && id < count; e = e->next, ++id)
+    if (e->enmType == type && kovaLevel.Enm[id].numVertices > 0 && !kovaLevel.Enm[id].pShared)
+      return &kovaLevel.Enm[id];
   return nullptr;
 }
 
@@ -147,6 +153,8 @@ static void createEnemies() {
   int i = 0;
   for (ENEMY* e = kovaLevel.enemyList; e; e = e->next) {
     kovalog("- kova \tlog : Adding Enemy to Newton !\n");
+    const CHARMODEL* look = kovaCharModel(kovaLevel.charModels, e->enmType);
+    if (look) e->enmRadiusCol *= look->scale;  // the body is the model's size
     const float radius = kovaBodyRadius(e->enmRadiusCol);
     PhysicsShape* sphere = physicsCreateSphere(kovaLevel.nWorld, radius, radius, radius);
     PhysicsBody* body = physicsCreateBody(kovaLevel.nWorld, sphere);
@@ -163,10 +171,10 @@ static void createEnemies() {
     physicsReleaseShape(kovaLevel.nWorld, sphere);
     Model_New(&kovaLevel.Enm[i]);
     if (const ENEMYKIND* kind = kovaEnemyKind(e->enmType)) {
-      if (const MODEL* loaded = loadedModel(kind->modelFile, i))
+      if (const MODEL* loaded = loadedModelOfKind(e->enmType, i))
         Model_Share(&kovaLevel.Enm[i], loaded);
-      else if (!Model_LoadModelData(&kovaLevel.Enm[i], kind->modelFile, "test"))
-        modelMissing(kind->modelFile);
+      else
+        loadCharacter(&kovaLevel.Enm[i], *look);
       if (kind->countsForWin) kovaLevel.enmNum += 1;
     }
     e->id = i;
@@ -235,7 +243,11 @@ void kovaLevelSetup() {
 
   kovaSetResDir("./textures/");
   kovaFreeBulletList();
+  const std::string definition = kovaRun.fileNextLevel;
   readLevelDefinition();
+  for (int i = 0; i < 3; ++i) playerStart[i] = PLAYER_START[i];
+  float heading = static_cast<float>(kovaPlayerCtl.rot_y);
+  if (kovaLoadLvlStart(definition.c_str(), playerStart, &heading)) kovaPlayerCtl.rot_y = heading;
 
   kovaSetResDir("./textures/");
   if (ReadDMF(&kovaLevel.dmf, fileDMF.c_str(), ProgressCallback, TextureLoadCallback) != 0)
@@ -267,8 +279,13 @@ void kovaLevelSetup() {
   kovaLevel.PresetPStm = kovaLoadPStmPresetXmlCfg(filePreset.c_str());
   if (!kovaLevel.PresetPStm) fatal("- kova \terror : No PStm Preset list loaded !\n");
 
+  kovaCharModelDefaults(&kovaLevel.charModels);
+  kovaLoadCharModelXmlCfg(fileEntity.c_str(), &kovaLevel.charModels);
+  const CHARMODEL& playerLook = *kovaCharModel(kovaLevel.charModels, KOVA_PLAYER_KIND);
+  kovaRun.player.plyRadiusCol = playerLook.colRadius * playerLook.scale;
+
   kovaSetResDir("./models/");
-  loadModel(&kovaLevel.Model, "models/brigand.ms3d");
+  loadCharacter(&kovaLevel.Model, playerLook);
   loadModel(&kovaLevel.Bonus, "models/bonus.ms3d");
   kovaBonusSetModel(&kovaLevel.Bonus);
 
@@ -298,6 +315,7 @@ void kovaLevelTeardown() {
   for (PhysicsBody*& body : kovaLevel.newtonTmpCol) body = nullptr;
   kovaFreeEnmList(kovaLevel.enemyList);
   kovaLevel.enemyList = nullptr;
+  kovaLevel.charModels.models.clear();
   // Releasing any list forgets the dynamic list's head, so it is taken first.
   particleStm* dynamicStreams = kovaGetDynPStm();
   kovaFreePStmList(kovaLevel.StaticPStm);

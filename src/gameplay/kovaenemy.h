@@ -13,7 +13,7 @@ constexpr int ENEMYMAXNUM = 20;
 struct ENEMY {
   int enmType;
   int id;
-  MATRIX enmMtx;  // only the translation (12, 13, 14) is set
+  MATRIX enmMtx;  // only the translation (12, 13, 14) is set: the start, then where it died
   float enmAngle;
   int enmState;
   float enmDistToPlayer;
@@ -28,6 +28,7 @@ struct ENEMY {
   int enmDamage;
   int bindId;
   int enmModelId;
+  float enmDeathLeft;  // seconds of its death clip still to play once dead
   ENEMY* next;
 };
 

@@ -233,6 +233,8 @@ static bool readAnimationValues(Ms3dReader& in, MODEL* mod) {
   int32_t totalFrames;
   if (!in.read(&framesPerSecond) || !in.read(&currentTime) || !in.read(&totalFrames)) return false;
   mod->totalTime = 1000.0 * totalFrames / framesPerSecond;
+  mod->fileFps = framesPerSecond;
+  mod->totalFrames = totalFrames;
   return true;
 }
 
