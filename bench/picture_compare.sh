@@ -11,6 +11,9 @@ realdata=$(cd "$here/../../shared/realdata" && pwd)
 if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1024x768x24 -noreset" "$0" "$@"
 fi
+for side in "$build" "$base"; do
+  [ -x "$side/bench/scene_bench" ] || { echo "no bench/scene_bench in $side" >&2; exit 2; }
+done
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 for side in build base; do

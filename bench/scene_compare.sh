@@ -32,6 +32,10 @@ if [ ! -x "$build/bench/irr_scene" ]; then
   cmake --build "$build" --target irr_scene scene_bench
 fi
 
+for side in "$build" ${base:+"$base"}; do
+  [ -x "$side/bench/scene_bench" ] || { echo "no bench/scene_bench in $side" >&2; exit 2; }
+done
+
 # The software renderer draws with as many threads as the pinned cores.
 LP_NUM_THREADS=$(taskset -c "$cores" nproc)
 export LP_NUM_THREADS
