@@ -15,8 +15,7 @@
 #include "extern/multitexture.h"
 #include "extern/platform.h"
 
-// A fresh folder under the system's temporary folder, removed with what it holds (links, not
-// their targets) on destruction, so two checkouts or two runs never share one.
+// A fresh folder under the system's temporary folder, removed with what it holds on destruction, so two checkouts or two runs never share one.
 struct BenchScratch {
   std::filesystem::path root;
   BenchScratch() {
@@ -35,14 +34,15 @@ struct BenchScratch {
   BenchScratch& operator=(const BenchScratch&) = delete;
 };
 
-// Links every entry of from into to (made if missing), except the names listed.
-inline void benchLinkEntries(const std::filesystem::path& from, const std::filesystem::path& to,
+// Copies every entry of from into to (made if missing), folders whole, except the names
+// listed. Copies, not links: the game refuses links that lead out of its data folder.
+inline void benchCopyEntries(const std::filesystem::path& from, const std::filesystem::path& to,
                              const std::vector<std::string>& except = {}) {
   std::filesystem::create_directories(to);
   for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(from)) {
     const std::string name = entry.path().filename().string();
     if (std::find(except.begin(), except.end(), name) != except.end()) continue;
-    std::filesystem::create_symlink(std::filesystem::absolute(entry.path()), to / name);
+    std::filesystem::copy(entry.path(), to / name, std::filesystem::copy_options::recursive);
   }
 }
 

@@ -34,9 +34,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no campaign at %s\n", KOVA_DATA_DIR);
     return 1;
   }
-  // The log goes to a scratch folder of this run's own, not into the campaign.
+  // The log goes to a scratch folder of this run's own, not into the campaign: a copy, as
+  // the game refuses links that lead out of its data folder.
   BenchScratch scratch;
-  benchLinkEntries(".", scratch.root);
+  benchCopyEntries(".", scratch.root);
   if (chdir(scratch.root.c_str()) != 0) return 1;
 
   if (!benchOpenWindow(800, 600)) return 1;

@@ -52,7 +52,7 @@ static std::string sceneEntities(const std::string& level1, int count) {
   return out;
 }
 
-// A campaign folder of its own: the demo campaign linked in, with one extra level whose map
+// A campaign folder of its own: a copy of the demo campaign, with one extra level whose map
 // and first enemy kind's model are the given files and whose entities are level 1's with N
 // enemies of that kind.
 static std::string readText(const fs::path& file) {
@@ -95,11 +95,11 @@ static void substituteTextures(const fs::path& textures, const std::string& map)
     const bool lightMap = name.compare(0, 9, "LightMaps") == 0;
     fs::path file = lightMap ? textures / fs::path(name).replace_extension(".tga")
                              : textures / fs::path(name).filename().replace_extension(".tga");
-    if (fs::exists(file) || fs::is_symlink(file)) continue;
+    if (fs::exists(file)) continue;
     fs::create_directories(file.parent_path());
     const fs::path target = lightMap ? demo / "lightmaps" / (std::string(lightMaps[next % 3]) + ".tga")
                                      : demo / (std::string(bases[next % 6]) + ".tga");
-    fs::create_symlink(target, file);
+    fs::copy_file(target, file);
     ++next;
   }
 }
@@ -107,14 +107,14 @@ static void substituteTextures(const fs::path& textures, const std::string& map)
 static void makeCampaign(const BenchScratch& scratch, const char* map, const char* model, int count,
                          bool textured = false) {
   const fs::path data = KOVA_DATA_DIR;
-  benchLinkEntries(data, scratch.root, {"def", "models", "maps", "textures"});
-  benchLinkEntries(data / "textures", scratch.root / "textures");
+  benchCopyEntries(data, scratch.root, {"def", "models", "maps", "textures"});
+  benchCopyEntries(data / "textures", scratch.root / "textures");
   if (map && textured) substituteTextures(scratch.root / "textures", readText(map));
-  benchLinkEntries(data / "def", scratch.root / "def");
-  benchLinkEntries(data / "models", scratch.root / "models", {model ? "zumbiz.ms3d" : ""});
-  benchLinkEntries(data / "maps", scratch.root / "maps");
-  if (model) fs::create_symlink(fs::absolute(model), scratch.root / "models" / "zumbiz.ms3d");
-  if (map) fs::create_symlink(fs::absolute(map), scratch.root / "maps" / "scene.dmf");
+  benchCopyEntries(data / "def", scratch.root / "def");
+  benchCopyEntries(data / "models", scratch.root / "models", {model ? "zumbiz.ms3d" : ""});
+  benchCopyEntries(data / "maps", scratch.root / "maps");
+  if (model) fs::copy_file(model, scratch.root / "models" / "zumbiz.ms3d");
+  if (map) fs::copy_file(map, scratch.root / "maps" / "scene.dmf");
   writeText(scratch.root / "def" / "sceneent.xml", sceneEntities(readText(data / "def" / "lvl1ent.xml"), count));
   writeText(scratch.root / "def" / "scene.xml",
             "<?xml version=\"1.0\"?>\n<level>\n<leveldef>def/sceneent.xml</leveldef>\n"

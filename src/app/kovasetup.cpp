@@ -13,6 +13,7 @@
 #include "app/kovagame.h"
 #include "app/kovaplayerctl.h"
 #include "core/kovafatal.h"
+#include "core/kovafile.h"
 #include "core/kovalog.h"
 #include "core/kovatexman.h"
 #include "effects/kovaoverlay.h"
@@ -40,15 +41,30 @@ static int MtlDefault = 0, MtlLvl = 0, MtlPlyr = 0, MtlEnm = 0;
 static PhysicsBody* playerBody = nullptr;
 static std::string fileEntity, filePreset, fileDMF, fileMusic;
 
-// Ends the process over missing level data: the log says why, and so does standard error
-// for a user at a terminal.
-[[noreturn]] static void fatal(const char* line) { kovaFatal(1, line, line); }
+// Ends the process over missing level data: the log says why, and standard error says it
+// too, for a user at a terminal, led by the file at fault when the line does not name it.
+[[noreturn]] static void fatal(const char* line, const std::string& file = std::string()) {
+  const std::string message = file.empty() ? std::string(line) : "kova: " + file + ": " + line;
+  kovaFatal(1, line, message.c_str());
+}
 
 // A model the level needs did not load: the box, the log and standard error name the file.
 [[noreturn]] static void modelMissing(const char* file) {
   const std::string text = std::string("Couldn't load the model data : ") + file;
   platformErrorBox(text.c_str(), "Error");
   fatal(("- kova \terror : " + text + " !\n").c_str());
+}
+
+void kovaLoadFontOrExit() {
+  static const char* const file = "textures/font.tga";
+  kovaLevel.fontTex = kovaTexManGetFreeId();
+  kovaTexManSetTexture(kovaLevel.fontTex, "font.tga", kovaLevel.fontTex);
+  const int result = fontLoad(file, kovaLevel.fontTex);
+  if (result == 1) return;
+  char line[KOVA_LOG_LINE];
+  std::snprintf(line, sizeof line, "- kova \terror : Font loading failed ( %s: %s ) !\n", file, fontLoadText(result));
+  platformErrorBox(line, "Error");
+  kovaFatal(1, line, line);
 }
 
 static void progress(const char* text) {
@@ -73,8 +89,8 @@ void kovaSkyboxLoad() {
 }
 
 // The six values of the level definition file, in the order the setup reads them; the
-// last replaces the name of the file being read.
-static void readLevelDefinition() {
+// last replaces the name of the file being read, which is returned.
+static std::string readLevelDefinition() {
   const std::string file = kovaRun.fileNextLevel;
   struct Entry {
     int node;
@@ -94,6 +110,7 @@ static void readLevelDefinition() {
     *e.value = text ? text : "";
     if (e.traced) std::printf(" res value : %s\n", e.value->c_str());
   }
+  return file;
 }
 
 static void createPlayerBody() {
@@ -223,10 +240,8 @@ void kovaLevelSetup() {
   kovaRun.player.plyCurrentDashPower = 100.0f;
 
   kovaSetResDir("./textures/");
-  kovaLevel.fontTex = kovaTexManGetFreeId();
-  kovaTexManSetTexture(kovaLevel.fontTex, "font.tga", kovaLevel.fontTex);
-  const int fontLoaded = fontLoad("textures/font.tga", kovaLevel.fontTex);
-  std::printf("font tex #%d #succes %d\n", kovaLevel.fontTex, fontLoaded);
+  kovaLoadFontOrExit();
+  std::printf("font tex #%d #succes %d\n", kovaLevel.fontTex, 1);
   progress("Loading font");
 
   kovaGlOrthoBegin();
@@ -243,15 +258,19 @@ void kovaLevelSetup() {
 
   kovaSetResDir("./textures/");
   kovaFreeBulletList();
-  const std::string definition = kovaRun.fileNextLevel;
-  readLevelDefinition();
+  const std::string definition = readLevelDefinition();
   for (int i = 0; i < 3; ++i) playerStart[i] = PLAYER_START[i];
   float heading = static_cast<float>(kovaPlayerCtl.rot_y);
   if (kovaLoadLvlStart(definition.c_str(), playerStart, &heading)) kovaPlayerCtl.rot_y = heading;
 
   kovaSetResDir("./textures/");
-  if (ReadDMF(&kovaLevel.dmf, fileDMF.c_str(), ProgressCallback, TextureLoadCallback) != 0)
-    fatal("- kova \terror : DMF loading failed !\n");
+  // A level definition that names no map is the file at fault, not the map. A refused map has
+  // been named with its reason already; a map that does not read is named here with its own.
+  const unsigned dmfResult = ReadDMF(&kovaLevel.dmf, fileDMF.c_str(), ProgressCallback, TextureLoadCallback);
+  if (dmfResult != DMF_NO_ERROR) {
+    if (dmfResult != DMF_FILE_ERROR) kovaReportBadFile(fileDMF.c_str(), DMFErrorText(dmfResult));
+    fatal("- kova \terror : DMF loading failed !\n", fileDMF.empty() ? definition : fileDMF);
+  }
   kovalog("- kova \tlog : DMF loading Success !\n");
   // A map only partly cut into triangles would draw and collide with pieces missing.
   if (TriangulateDMF(&kovaLevel.dmf) != DMF_NO_ERROR) {
@@ -272,12 +291,15 @@ void kovaLevelSetup() {
   kovaLoadBonusPresetXmlCfg(filePreset.c_str());
   progress("Loading bonus presets");
 
+  // Each list names the file it comes from, or the level definition when that names none.
+  const std::string entityFile = fileEntity.empty() ? definition : fileEntity;
+  const std::string presetFile = filePreset.empty() ? definition : filePreset;
   kovaLevel.enemyList = kovaLoadEnmXmlCfg(fileEntity.c_str());
-  if (!kovaLevel.enemyList) fatal("- kova \terror : No enemy list loaded !\n");
+  if (!kovaLevel.enemyList) fatal("- kova \terror : No enemy list loaded !\n", entityFile);
   kovaLevel.StaticPStm = kovaLoadPStmXmlCfg(fileEntity.c_str());
-  if (!kovaLevel.StaticPStm) fatal("- kova \terror : No PStm list loaded !\n");
+  if (!kovaLevel.StaticPStm) fatal("- kova \terror : No PStm list loaded !\n", entityFile);
   kovaLevel.PresetPStm = kovaLoadPStmPresetXmlCfg(filePreset.c_str());
-  if (!kovaLevel.PresetPStm) fatal("- kova \terror : No PStm Preset list loaded !\n");
+  if (!kovaLevel.PresetPStm) fatal("- kova \terror : No PStm Preset list loaded !\n", presetFile);
 
   kovaCharModelDefaults(&kovaLevel.charModels);
   kovaLoadCharModelXmlCfg(fileEntity.c_str(), &kovaLevel.charModels);

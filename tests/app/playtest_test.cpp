@@ -1,5 +1,6 @@
 // Playing a level frame by frame: movement, jumps, dashes, enemies, the ends of a level
 // and the frame's fixed physics steps.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -215,10 +216,23 @@ long virtualKb() {
   return 0;
 }
 
-TEST_F(Playtest, MissingLevelDataEndsTheProcessWithItsLogLine) {
+// The process ends with status 1, and standard error names the file at fault: the level
+// definition when it cannot be read, else the map it names.
+TEST_F(Playtest, MissingLevelDataEndsTheProcessNamingTheFile) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  kovaRun.fileNextLevel = "def/missing.xml";
-  EXPECT_EXIT(kovaLevelSetup(), ::testing::ExitedWithCode(1), "DMF loading failed");
+  ASSERT_TRUE(writeFile("def/nomap.xml", "<level><leveldef>def/lvl1ent.xml</leveldef><levelpresets>def/lvl1pre.xml"
+                                         "</levelpresets><leveldmf>maps/gone.dmf</leveldmf></level>"));
+  const struct {
+    const char* level;
+    const char* message;
+  } cases[] = {
+      {"def/missing.xml", "kova: def/missing.xml: - kova \terror : DMF loading failed !"},
+      {"def/nomap.xml", "kova: maps/gone.dmf: - kova \terror : DMF loading failed !"},
+  };
+  for (const auto& c : cases) {
+    kovaRun.fileNextLevel = c.level;
+    EXPECT_EXIT(kovaLevelSetup(), ::testing::ExitedWithCode(1), ::testing::HasSubstr(c.message)) << c.level;
+  }
 }
 
 // A map the game runs out of memory cutting into triangles ends the level start with status 1
@@ -259,16 +273,12 @@ TEST_F(Playtest, AMapThatCannotBeCutIntoTrianglesEndsTheLevelStart) {
 // box can be shown), the log and standard error name the file that failed.
 TEST_F(Playtest, AModelThatDoesNotLoadIsNamedAndEndsTheGameWithOne) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  namespace fs = std::filesystem;
-  const fs::path models = fs::read_symlink("models");
+  // The working folder holds a copy of the campaign: each model is broken in turn, then restored.
   for (const char* broken : {"brigand.ms3d", "bonus.ms3d", "golem2.ms3d"}) {
     SCOPED_TRACE(broken);
-    fs::remove_all("models");
-    fs::create_directory("models");
-    for (const fs::directory_entry& entry : fs::directory_iterator(models))
-      if (entry.path().filename() != broken) fs::create_symlink(entry.path(), fs::path("models") / entry.path().filename());
-    ASSERT_TRUE(writeFile(std::string("models/") + broken, "MS3D000000 cut short"));
     const std::string file = std::string("models/") + broken;
+    const std::string original = readFile(file);
+    ASSERT_TRUE(writeFile(file, "MS3D000000 cut short"));
     EXPECT_EXIT(
         {
           removeScratchFolderAtExit();
@@ -278,6 +288,7 @@ TEST_F(Playtest, AModelThatDoesNotLoadIsNamedAndEndsTheGameWithOne) {
         ::testing::ExitedWithCode(1),
         "Error: Couldn't load the model data : " + file + "\n- kova \terror : Couldn't load the model data : " + file +
             " !\n");
+    ASSERT_TRUE(writeFile(file, original));
   }
 }
 
