@@ -2,8 +2,8 @@
 // reach it, so it lives outside any one function.
 //
 // The lifetime rule:
-//   kovaRun    the process. Set before the first title screen; only the window, the volume
-//              keys, the mouse and the title/level cycle change it afterwards.
+//   kovaRun    the process: the screen, the title/level cycle, the player record and the
+//              settings the keys change. Set before the first title screen, never reset.
 //   kovaLevel  one level. kovaLevelBegin and kovaLevelSetup fill it, kovaLevelTeardown
 //              releases what it holds and leaves it empty; nothing in it is read after that.
 //   kovaPlayerCtl  the player's motion between frames of a level; the setup resets it.
@@ -35,7 +35,6 @@ struct KOVARUN {
   int CinemascopeHi = 0;
   // The title/level cycle.
   int menuing = 1;            // the title/level cycle goes on while nonzero
-  int exiting = 1;            // the level chain goes on while nonzero
   int running = 1;            // the current level's frame loop goes on while nonzero
   int gamemode = 1;           // 2 on the title screen, 1 in a level
   int gameStat = -1;          // outcome of the last level: -1 abandoned, 0 lost, 1 won, 2 chain finished
