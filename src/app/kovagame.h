@@ -5,7 +5,7 @@
 //   kovaRun    the process: the screen, the title/level cycle, the player record and the
 //              settings the keys change. Set before the first title screen, never reset.
 //   kovaLevel  one level. kovaLevelBegin and kovaLevelSetup fill it, kovaLevelTeardown
-//              releases what it holds and leaves it empty; nothing in it is read after that.
+//              releases what it holds; nothing reads it again before the next setup.
 //   kovaPlayerCtl  the player's motion between frames of a level; the setup resets it.
 //   kovaFrameState what this frame's rays found; written by the probe step, read later in
 //              the same frame only.
