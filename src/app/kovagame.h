@@ -46,6 +46,9 @@ struct KOVARUN {
   int volumeMusic = 150;               // 0..255
   float xpos = 400.0f, ypos = 300.0f;  // mouse reference point
   float level = 1.5f;                  // camera distance factor
+  // The font picture's texture slot: the title screen and every level's setup load it anew,
+  // as the texture table is emptied at each level change.
+  int fontTex = 0;
 };
 
 constexpr int LEVEL_BODY_SLOTS = 50;
@@ -66,7 +69,6 @@ struct KOVALEVEL {
   dmf_file_t dmf;
   AudioMusic* music = nullptr;
   int skybox[6] = {};
-  int fontTex = 0;
   std::string fileLevelTitle;
 };
 

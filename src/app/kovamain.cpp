@@ -118,9 +118,9 @@ static void drawTitleFrame(double elapsed) {
 // The title screen; returns when Space starts the chain, Esc quits or the window closes.
 static void titleScreen() {
   kovaSetResDir("./textures/");
-  kovaLevel.fontTex = kovaTexManGetFreeId();
-  kovaTexManSetTexture(kovaLevel.fontTex, "font.tga", kovaLevel.fontTex);
-  fontLoad("textures/font.tga", kovaLevel.fontTex);
+  kovaRun.fontTex = kovaTexManGetFreeId();
+  kovaTexManSetTexture(kovaRun.fontTex, "font.tga", kovaRun.fontTex);
+  fontLoad("textures/font.tga", kovaRun.fontTex);
   titleTex = kovaTexManAcquire("title_tex.tga", GL_CLAMP_TO_EDGE);
   kovaTexManLogMissing();
 

@@ -48,7 +48,7 @@ static std::string fileEntity, filePreset, fileDMF, fileMusic;
 }
 
 static void progress(const char* text) {
-  kovaGlPrintLoading(static_cast<float>(kovaRun.width), (kovaRun.height - 16) / 2, text, kovaLevel.fontTex, 1, 12.0f);
+  kovaGlPrintLoading(static_cast<float>(kovaRun.width), (kovaRun.height - 16) / 2, text, kovaRun.fontTex, 1, 12.0f);
 }
 
 static void identityAt(float* matrix, float x, float y, float z) {
@@ -198,10 +198,10 @@ void kovaLevelSetup() {
   kovaRun.player.plyCurrentDashPower = 100.0f;
 
   kovaSetResDir("./textures/");
-  kovaLevel.fontTex = kovaTexManGetFreeId();
-  kovaTexManSetTexture(kovaLevel.fontTex, "font.tga", kovaLevel.fontTex);
-  const int fontLoaded = fontLoad("textures/font.tga", kovaLevel.fontTex);
-  std::printf("font tex #%d #succes %d\n", kovaLevel.fontTex, fontLoaded);
+  kovaRun.fontTex = kovaTexManGetFreeId();
+  kovaTexManSetTexture(kovaRun.fontTex, "font.tga", kovaRun.fontTex);
+  const int fontLoaded = fontLoad("textures/font.tga", kovaRun.fontTex);
+  std::printf("font tex #%d #succes %d\n", kovaRun.fontTex, fontLoaded);
   progress("Loading font");
 
   kovaGlOrthoBegin();
@@ -287,7 +287,7 @@ void kovaLevelTeardown() {
   Model_Delete(&kovaLevel.Model);
   Model_Delete(&kovaLevel.Bonus);
   for (MODEL& model : kovaLevel.Enm) Model_Delete(&model);
-  kovaFontKill(kovaLevel.fontTex);
+  kovaFontKill(kovaRun.fontTex);
   FreeDMF(&kovaLevel.dmf);
   kovaTexManFreeList();
 }
