@@ -133,9 +133,7 @@ static void drawTitleFrame(double elapsed) {
 // The title screen; returns when Space starts the chain, Esc quits or the window closes.
 static void titleScreen() {
   kovaSetResDir("./textures/");
-  kovaRun.fontTex = kovaTexManGetFreeId();
-  kovaTexManSetTexture(kovaRun.fontTex, "font.tga", kovaRun.fontTex);
-  fontLoad("textures/font.tga", kovaRun.fontTex);
+  kovaLoadFontOrExit();
   titleTex = kovaTexManAcquire("title_tex.tga", GL_CLAMP_TO_EDGE);
   kovaTexManLogMissing();
 
