@@ -1,6 +1,8 @@
 // kovagame.cpp -- the game's process-wide state and its starting values.
 #include "app/kovagame.h"
 
+#include "app/kovaplayerctl.h"
+
 int screen_width = 800;
 int screen_height = 600;
 int CinemascopeLo = 0;
@@ -13,7 +15,7 @@ int gameStat = -1;
 
 double rot_y = 0.0;
 float xpos = 400.0f, ypos = 300.0f;
-float level = 1.5f;
+float level = KOVA_CAMERA_LEVEL_DEFAULT;
 int is_jumping = 0;
 int is_firing = 0;
 float is_dashing = 0.0f;

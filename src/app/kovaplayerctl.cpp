@@ -2,6 +2,7 @@
 // and shots; the player's body callbacks; the floor and aiming rays; the following camera.
 #include "app/kovaplayerctl.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -25,12 +26,14 @@ static constexpr int SND_BONUS = 17;
 static constexpr int PRESET_SPRAY = 2;
 static constexpr float SPEED_FACTOR = 6.0f;
 static constexpr float GRAVITY = 80.0f;
+static constexpr double SPRAYS_PER_SECOND = 60.0;
 
 float levelLowestY = -1e9f;
 
 static double forwardspeed = 0.0;
 static double strafeangle = 0.0;
 static VECTOR VTmp;
+static double sprayDue = 1.0;  // Insert sprays owed, the whole ones spawned at once
 
 static float radians(double degrees) { return PI * static_cast<float>(degrees) / 180.0f; }
 
@@ -74,7 +77,7 @@ void MousePosFun(int x, int y) {
 }
 
 void MouseWheelFun(int pos) {
-  level -= 0.1f * pos;
+  level = std::min(KOVA_CAMERA_LEVEL_MAX, std::max(KOVA_CAMERA_LEVEL_MIN, level - 0.1f * pos));
   std::printf("mwheel msg x#%d %f\n", pos, level);
 }
 
@@ -153,7 +156,7 @@ static void selectClip(int clip) {
   Model_Restart(&Model);
 }
 
-void kovaPlayerInputStep() {
+void kovaPlayerInputStep(double elapsed) {
   forwardspeed = 0.0;
   strafeangle = 0.0;
   const double s = 10.0 * SPEED_FACTOR;
@@ -197,9 +200,15 @@ void kovaPlayerInputStep() {
   }
   if (player.plyState == 4) Model_AdvanceAnimation(&Model, 40, 45);
 
+  // A held Insert key sprays SPRAYS_PER_SECOND streams, the first one at once.
   if (platformGetKey(KOVA_KEY_INSERT) == KOVA_PRESS) {
-    // Without preset 2 nothing is spawned and the last stream stays the last.
-    if (particleStm* spray = kovaAddDynPStmSlot(DynPStm, PresetPStm, PRESET_SPRAY)) DynPStm = spray;
+    sprayDue += SPRAYS_PER_SECOND * elapsed;
+    for (; sprayDue >= 1.0; sprayDue -= 1.0) {
+      // Without preset 2 nothing is spawned and the last stream stays the last.
+      if (particleStm* spray = kovaAddDynPStmSlot(DynPStm, PresetPStm, PRESET_SPRAY)) DynPStm = spray;
+    }
+  } else {
+    sprayDue = 1.0;
   }
 
   const double heading = PI * static_cast<float>(rot_y) / 180.0;
@@ -236,13 +245,26 @@ void kovaPlayerCameraStep() {
   const float pz = static_cast<float>(MtxPlayer.m[14]);
   const float rot_Tmp = static_cast<float>(kovaWrapAngle(rot_y + 180.0));
   const float a = radians(rot_Tmp);
-  VectorLoad(&Veye, px + 100.0f * std::sin(a) * level, py + 100.0f * level, pz + 100.0f * std::cos(a) * level);
+  VECTOR wanted;
+  VectorLoad(&wanted, px + 100.0f * std::sin(a) * level, py + 100.0f * KOVA_CAMERA_RISE * level,
+             pz + 100.0f * std::cos(a) * level);
   if (dashArmed() && is_dashing != 0.0f) {
     const float dashValue = player.plyCurrentDash / 3.0f;
     const double r = kovaRandom();
     const float n = static_cast<float>(static_cast<int>(r * (2 * dashValue + 1))) - dashValue;
-    Veye.v[X] += static_cast<float>(static_cast<int>(n * is_dashing));
+    wanted.v[X] += static_cast<float>(static_cast<int>(n * is_dashing));
   }
+  // A wall between the player and the wanted eye would hide the player: the eye comes
+  // forward to just in front of it.
+  const float dx = wanted.v[X] - px, dy = wanted.v[Y] - py, dz = wanted.v[Z] - pz;
+  const float length = std::sqrt(dx * dx + dy * dy + dz * dz);
+  const double free = kovaGetIntersect(px, py, pz, wanted.v[X], wanted.v[Y], wanted.v[Z], length);
+  float scale = 1.0f;
+  if (length > 0.0f && free < length) {
+    const double kept = free - KOVA_CAMERA_WALL_GAP;
+    scale = kept > 0.0 ? static_cast<float>(kept / length) : 0.0f;
+  }
+  VectorLoad(&Veye, px + dx * scale, py + dy * scale, pz + dz * scale);
 }
 
 void kovaPlayerFireStep(double elapsed) {

@@ -193,6 +193,7 @@ void kovaLevelSetup() {
   MatrixLoadIdentity(&MtxPlayer);
   MatrixLoadIdentity(&MtxTmp);
   player.plyTotalLife = 100;
+  player.plyLifeLossCarry = 0.0f;
   player.plyRadiusCol = 2.5f;
   player.plyCurrentWeapon = 1;
   player.plyCurrentWPower = 10.0f;

@@ -3,6 +3,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -44,7 +45,9 @@ void kovaAddBulletSlot(float elapsed, float angle, float dist, float x, float y,
     b->bulPosY = y;
     b->bulPosZ = z;
     b->bulRadiusCol = BULLET_RADIUS;
-    bulletDelay = 0;
+    // The time past the delay counts towards the next shot (at most one frame's worth, so
+    // that a pause in firing gives no burst): the rate of fire is the same at any frame rate.
+    bulletDelay = std::min(bulletDelay - bulletMaxDelay, elapsed);
     kovaSoundPlay(SND_FIRE);
     return;
   }

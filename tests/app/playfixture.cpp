@@ -115,6 +115,14 @@ void Playtest::placeEnemy(int i, float dx, float dy, float dz) {
   physicsBodySetMatrix(newtonTmpCol[i], matrix);
 }
 
+void Playtest::placePlayer(float x, float z) {
+  float matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, py(), z, 1};
+  const float still[3] = {0.0f, 0.0f, 0.0f};
+  physicsBodySetMatrix(playerBody, matrix);
+  physicsBodySetVelocity(playerBody, still);
+  PhysicsSetTransform(playerBody, matrix);
+}
+
 float Playtest::px() const { return static_cast<float>(MtxPlayer.m[12]); }
 float Playtest::py() const { return static_cast<float>(MtxPlayer.m[13]); }
 float Playtest::pz() const { return static_cast<float>(MtxPlayer.m[14]); }

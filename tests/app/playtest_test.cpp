@@ -6,6 +6,7 @@
 
 #include "app/kovaframe.h"
 #include "app/kovagame.h"
+#include "app/kovaplayerctl.h"
 #include "app/kovasetup.h"
 #include "effects/kovaoverlay.h"
 #include "extern/platform.h"
@@ -112,19 +113,24 @@ TEST_F(Playtest, EnemyJustInside150ChasesAndOneAt150DoesNot) {
   EXPECT_NE(enemyList->next->enmState, 2);
 }
 
-TEST_F(Playtest, EachAttackingEnemyTakesOneLifePointPerFrame) {
-  loadLevel({{1, 100.0f, 10.0f, 400.0f}, {2, 100.0f, 10.0f, -400.0f}});
+TEST_F(Playtest, NoEnemyHurtsThePlayerWhileTheOpeningVeilIsUp) {
+  loadLevel({{1, 100.0f, 10.0f, 400.0f, 0.0f, 0.0f, 10.0f, 100.0f}});
   settle();
-  mAccumulativeLoopTime = 0.0;
-  placeEnemy(0, 5.0f, 0.0f, 0.0f);
-  placeEnemy(1, 1000.0f, 0.0f, 0.0f);
+  ASSERT_EQ(kovaFadeGetState(), -1);
   const int life = player.plyTotalLife;
-  frames(1, 0.002);
-  EXPECT_EQ(player.plyTotalLife, life - 1);
-  EXPECT_EQ(enemyList->enmState, 3);
-  placeEnemy(1, -5.0f, 0.0f, 0.0f);
-  frames(1, 0.002);
-  EXPECT_EQ(player.plyTotalLife, life - 3);
+  for (int i = 0; i < 100 && kovaFadeGetState() == -1; ++i) {
+    placeEnemy(0, 5.0f, 0.0f, 0.0f);
+    frames(1);
+    ASSERT_EQ(enemyList->enmState, 3) << "frame " << i;
+  }
+  EXPECT_EQ(player.plyTotalLife, life);
+  frames(150);  // the veil is gone
+  ASSERT_EQ(kovaFadeGetState(), 0);
+  for (int i = 0; i < 100; ++i) {
+    placeEnemy(0, 5.0f, 0.0f, 0.0f);
+    frames(1);
+  }
+  EXPECT_NEAR(player.plyTotalLife, life - 30, 1) << "damage 100 takes 30 points a second";
 }
 
 TEST_F(Playtest, LifeAtZeroEndsTheLevelAsLostAfterTheOneSecondFade) {
@@ -219,20 +225,32 @@ TEST_F(Playtest, VolumeKeysStepByThreeWithinTheirRange) {
   }
 }
 
-TEST_F(Playtest, MouseTurnsTheHeadingAndTheWheelMovesTheCamera) {
+TEST_F(Playtest, MouseTurnsTheHeadingAndTheWheelMovesTheCameraWithinBounds) {
   loadLevel(kLoneEnemy);
   settle();
-  rot_y = 90.0;
+  rot_y = 270.0;  // the yard is open behind the start
   platformScriptMouseMove(static_cast<int>(xpos) + 10, static_cast<int>(ypos));
   frames(1);
-  EXPECT_NEAR(rot_y, 87.0, 1e-9);
+  EXPECT_NEAR(rot_y, 267.0, 1e-9);
   EXPECT_EQ(xpos, screen_width / 2);
   const float before = level;
   platformScriptMouseWheel(1);
   frames(2);
   EXPECT_NEAR(level, before - 0.1f, 1e-6);
-  // One wheel step brings the eye 10 units closer and 10 lower.
-  EXPECT_NEAR(Veye.v[Y] - py(), 100.0f * level, 1e-3);
+  // One wheel step brings the eye 10 units closer and 5 lower.
+  EXPECT_NEAR(Veye.v[Y] - py(), 100.0f * KOVA_CAMERA_RISE * level, 1e-3);
+  EXPECT_NEAR(std::hypot(Veye.v[X] - px(), Veye.v[Z] - pz()), 100.0f * level, 1e-3);
+
+  // However far the wheel turns, the eye stays over the player and at a sensible distance.
+  for (int step : {1, -1}) {
+    for (int i = 0; i < 40; ++i) {
+      platformScriptMouseWheel(step);
+      frames(1);
+      ASSERT_GT(Veye.v[Y], py()) << "wheel " << step << " x " << i;
+    }
+    EXPECT_FLOAT_EQ(level, step > 0 ? KOVA_CAMERA_LEVEL_MIN : KOVA_CAMERA_LEVEL_MAX);
+  }
+  level = KOVA_CAMERA_LEVEL_DEFAULT;
 }
 
 }  // namespace
