@@ -6,15 +6,15 @@
 
 namespace {
 
-// The three enemy kinds as a fair first level sees them; later levels scale speed and life.
+// The three enemy kinds as the last level sees them; earlier levels scale them down.
 struct Kind {
   float forwardSpeed, turnSpeed, colRadius, life, damage;
 };
 const Kind KINDS[4] = {
     {0, 0, 0, 0, 0},
-    {1100, 1.5f, 2.0f, 6, 10},  // 1 zumbiz: slow, steady
-    {1600, 2.5f, 1.8f, 4, 8},   // 2 ninbotz: quick, frail
-    {900, 1.0f, 2.6f, 14, 20},  // 3 golem2: slow, tough
+    {1100, 1.5f, 2.0f, 6, 6},   // 1 zumbiz: slow, steady
+    {1600, 2.5f, 1.8f, 4, 5},   // 2 ninbotz: quick, frail
+    {900, 2.0f, 2.2f, 14, 12},  // 3 golem2: slow, tough; small enough to reach the player
 };
 
 std::string num(float v) {
@@ -78,7 +78,7 @@ void writeLevel(int i) {
     ent += "<enemy>" + el("type", std::to_string(e.type)) + el("posx", e.x) + el("posy", 2 * k.colRadius + 1) +
            el("posz", e.z) + el("angle", e.angle) + el("forwardspeed", k.forwardSpeed * l.speedScale) +
            el("turnspeed", k.turnSpeed * l.speedScale) + el("colradius", k.colRadius) +
-           el("life", float(int(k.life * l.lifeScale))) + el("damage", k.damage) + "</enemy>\n";
+           el("life", float(int(k.life * l.lifeScale))) + el("damage", float(int(k.damage * l.damageScale))) + "</enemy>\n";
   }
   for (const MdEmitter& m : l.emitters)
     ent += particle(m.kind == MD_TORCH ? TORCH : (m.kind == MD_SPARKS ? SPARKS : SMOKE), m.x, m.y, m.z, true);
