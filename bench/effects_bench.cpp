@@ -118,7 +118,7 @@ Scene& scene() {
 
 // The game's own effects pass, over the bench's streams.
 void effectsPass(const Scene& s, float elapsed) {
-  StaticPStm = s.staticList;
+  kovaLevel.StaticPStm = s.staticList;
   FirstDynPStm = s.dynList;
   glEnable(GL_TEXTURE_2D);  // the frame leaves texturing on before the pass
   kovaEffectsPass(0, 0, 0, elapsed);

@@ -51,9 +51,9 @@ int main(int argc, char** argv) {
 
   std::printf("%-14s %8s %9s %9s %9s %9s %10s\n", "level", "load ms", "median ms", "p99 ms", "physics", "rules",
               "frames/s");
-  fileNextLevel = heavy ? "def/lvl3.xml" : "def/lvl1.xml";
-  while (fileNextLevel != "end") {
-    const std::string name = fileNextLevel;
+  kovaRun.fileNextLevel = heavy ? "def/lvl3.xml" : "def/lvl1.xml";
+  while (kovaRun.fileNextLevel != "end") {
+    const std::string name = kovaRun.fileNextLevel;
     kovaLevelBegin();
     const auto loadStart = std::chrono::steady_clock::now();
     kovaLevelSetup();
@@ -61,21 +61,21 @@ int main(int argc, char** argv) {
     std::vector<double> total, physics, rules;
     platformScriptKey(KOVA_KEY_W, KOVA_PRESS);
     platformScriptMouseButton(KOVA_MOUSE_BUTTON_LEFT, KOVA_PRESS);
-    player.plyTotalLife = 1 << 30;  // the route must not end in death
+    kovaRun.player.plyTotalLife = 1 << 30;  // the route must not end in death
     if (heavy) {
       int k = 0;
-      for (ENEMY* e = enemyList; e; e = e->next, ++k) {
+      for (ENEMY* e = kovaLevel.enemyList; e; e = e->next, ++k) {
         float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
         m[12] = 100.0f + 30.0f + 8.0f * (k % 6);
         m[13] = 10.0f;
         m[14] = -40.0f + 16.0f * (k / 6);
-        physicsBodySetMatrix(newtonTmpCol[e->id], m);
+        physicsBodySetMatrix(kovaLevel.newtonTmpCol[e->id], m);
       }
     }
     for (int i = 0; i < frameCount; ++i) {
-      rot_y += (i / 200) % 2 ? 0.6 : -0.6;
+      kovaPlayerCtl.rot_y += (i / 200) % 2 ? 0.6 : -0.6;
       if (heavy) platformScriptKey(KOVA_KEY_INSERT, i % 30 == 0 ? KOVA_PRESS : KOVA_RELEASE);
-      if (running == 0) break;
+      if (kovaRun.running == 0) break;
       kovaFrame();
       total.push_back(lastFrameCost.total * 1000);
       physics.push_back(lastFrameCost.physics * 1000);
@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
     platformScriptKey(KOVA_KEY_W, KOVA_RELEASE);
     platformScriptMouseButton(KOVA_MOUSE_BUTTON_LEFT, KOVA_RELEASE);
     kovaLevelTeardown();
-    if (heavy) fileNextLevel = "end";
+    if (heavy) kovaRun.fileNextLevel = "end";
     const double median = percentile(total, 0.5);
     std::printf("%-14s %8.0f %9.2f %9.2f %9.2f %9.2f %10.0f\n", name.c_str(), loadMs, median, percentile(total, 0.99),
                 percentile(physics, 0.5), percentile(rules, 0.5), 1000.0 / median);

@@ -9,7 +9,8 @@ add_executable(kova-makedata
   ${CMAKE_CURRENT_LIST_DIR}/campaign/models.cpp
   ${CMAKE_CURRENT_LIST_DIR}/campaign/sound.cpp
   ${CMAKE_CURRENT_LIST_DIR}/campaign/textures.cpp)
-target_link_libraries(kova-makedata PRIVATE Freetype::Freetype)
+# The enemy-kind table is the game's own: the generator writes what the game will read.
+target_link_libraries(kova-makedata PRIVATE Freetype::Freetype kova_gameplay)
 
 # The stamp stands for the whole tree: rebuilt whenever the generator changes.
 set(KOVA_DATA_STAMP ${KOVA_DATA_DIR}/.generated)

@@ -10,13 +10,14 @@
 #include "app/kovagame.h"
 #include "app/kovaplayerctl.h"
 #include "app/kovasteer.h"
-#include "core/kovasound.h"
 #include "core/random_fl.h"
 #include "effects/kovaoverlay.h"
 #include "effects/kovaparticles2.h"
 #include "extern/physics.h"
 #include "gameplay/kovabonus.h"
 #include "gameplay/kovabullet.h"
+#include "gameplay/kovaenemykind.h"
+#include "gameplay/kovasound.h"
 
 enum { ENM_IDLE = 0, ENM_WANDER = 1, ENM_CHASE = 2, ENM_ATTACK = 3, ENM_HIT = 4, ENM_DEAD = 5 };
 
@@ -54,6 +55,7 @@ static float turnTowards(ENEMY* e, VECTOR* target, float maxTurn) {
 // Contact damage as a steady rate: the fraction of a life point owed is carried over, so
 // that small damage values count and the loss per second does not depend on the frame rate.
 static void hurtPlayer(const ENEMY* e, double elapsed) {
+  PLAYER& player = kovaRun.player;
   player.plyState = 4;
   player.plyLifeLossCarry += DAMAGE_PER_FRAME * RULE_FRAMES_PER_SECOND * e->enmDamage * static_cast<float>(elapsed);
   const int whole = static_cast<int>(player.plyLifeLossCarry);
@@ -61,21 +63,27 @@ static void hurtPlayer(const ENEMY* e, double elapsed) {
   player.plyLifeLossCarry -= static_cast<float>(whole);
 }
 
-static void playClip(ENEMY* e, int animCurrEnm, int state, int start, int end) {
-  if (animCurrEnm != state) Model_Restart(&Enm[e->id]);
-  Model_AdvanceAnimation(&Enm[e->id], start, end);
+static void advanceClip(ENEMY* e, KOVACLIP clip) {
+  const CLIPRANGE& range = kovaEnemyClips(e->enmType).clip[clip];
+  Model_AdvanceAnimation(&kovaLevel.Enm[e->id], range.first, range.last);
+}
+
+// Restarts the model when the state changed since the frame began, then plays the clip.
+static void playClip(ENEMY* e, int animCurrEnm, int state, KOVACLIP clip) {
+  if (animCurrEnm != state) Model_Restart(&kovaLevel.Enm[e->id]);
+  advanceClip(e, clip);
 }
 
 static void killEnemy(ENEMY* e, float ex, float ey, float ez) {
   e->enmState = ENM_DEAD;
-  enmNum -= 1;
-  player.plyScore += 200;
-  particleStm* burst = kovaAddDynPStmSlot(DynPStm, PresetPStm, PRESET_DEATH);
+  kovaLevel.enmNum -= 1;
+  kovaRun.player.plyScore += 200;
+  particleStm* burst = kovaAddDynPStmSlot(kovaLevel.DynPStm, kovaLevel.PresetPStm, PRESET_DEATH);
   if (burst) {
-    DynPStm = burst;
-    DynPStm->x = ex;
-    DynPStm->y = ey;
-    DynPStm->z = ez;
+    kovaLevel.DynPStm = burst;
+    kovaLevel.DynPStm->x = ex;
+    kovaLevel.DynPStm->y = ey;
+    kovaLevel.DynPStm->z = ez;
   }
   kovaSoundPlay(SND_KILL);
   kovaAddBonusSlot(static_cast<int>(2 * kovaRandom()), ex, ey, ez);
@@ -84,16 +92,19 @@ static void killEnemy(ENEMY* e, float ex, float ey, float ez) {
 static void runEnemy(ENEMY* e, double elapsed, float px, float py, float pz) {
   const int animCurrEnm = e->enmState;
   float body[16];
-  physicsBodyGetMatrix(newtonTmpCol[e->id], body);
+  physicsBodyGetMatrix(kovaLevel.newtonTmpCol[e->id], body);
   const float ex = body[12], ey = body[13], ez = body[14];
   e->enmDistToPlayer = kovaGetDistance3D(ex, ey, ez, px, py, pz);
+  MATRIX MtxTmp;  // where this enemy is drawn
+  MatrixLoadIdentity(&MtxTmp);
   MtxTmp.m[12] = ex;
   MtxTmp.m[13] = ey;
   MtxTmp.m[14] = ez;
 
-  if (kovaCheckBulletCollision(e->enmRadiusCol, ex, ey, ez)) {
+  int damage = 0;
+  if (kovaCheckBulletCollision(e->enmRadiusCol, ex, ey, ez, &damage)) {
     e->enmState = ENM_HIT;
-    e->enmTotalLife -= 2;
+    e->enmTotalLife -= damage;
     if (e->enmTotalLife < 0) killEnemy(e, ex, ey, ez);
   } else if (e->enmDistToPlayer < CHASE_DISTANCE) {
     e->enmState = ENM_CHASE;
@@ -102,7 +113,7 @@ static void runEnemy(ENEMY* e, double elapsed, float px, float py, float pz) {
   }
 
   if (e->enmState != ENM_DEAD && e->enmDistToPlayer < ATTACK_DISTANCE) {
-    Model_AdvanceAnimation(&Enm[e->id], 25, 35);
+    advanceClip(e, CLIP_ATTACK);
     e->enmRandomTimer = 0.5f;
     e->enmState = ENM_ATTACK;
     // Nobody is hurt while the opening veil still hides the level.
@@ -113,29 +124,29 @@ static void runEnemy(ENEMY* e, double elapsed, float px, float py, float pz) {
   if (e->enmState >= ENM_CHASE) {
     VECTOR BotPlayer;
     float dx, dz;
-    kovaSteerTowards(nWorld, ex, ey, ez, px, pz, STEER_LOOKAHEAD, &e->enmSteerSide, &dx, &dz);
+    kovaSteerTowards(kovaLevel.nWorld, ex, ey, ez, px, pz, STEER_LOOKAHEAD, &e->enmSteerSide, &dx, &dz);
     VectorLoad(&BotPlayer, dx, 0.0f, dz);
     e->enmAngleToPlayer = turnTowards(e, &BotPlayer, maxTurn);
   }
   if (e->enmState == ENM_IDLE) {
     e->enmRandomTimer -= static_cast<float>(elapsed);
-    playClip(e, animCurrEnm, ENM_IDLE, 50, 60);
+    playClip(e, animCurrEnm, ENM_IDLE, CLIP_IDLE);
     if (e->enmRandomTimer <= 0) {
       e->enmRandomAngle = static_cast<float>(static_cast<int>(361 * kovaRandom()));
       e->enmRandomTimer = static_cast<float>(static_cast<int>(7 * kovaRandom()));
       e->enmState = ENM_WANDER;
     }
   }
-  if (e->enmState == ENM_CHASE) playClip(e, animCurrEnm, ENM_CHASE, 5, 20);
-  if (e->enmState == ENM_HIT) playClip(e, animCurrEnm, ENM_HIT, 40, 45);
-  if (e->enmState == ENM_ATTACK) playClip(e, animCurrEnm, ENM_ATTACK, 25, 35);
+  if (e->enmState == ENM_CHASE) playClip(e, animCurrEnm, ENM_CHASE, CLIP_WALK);
+  if (e->enmState == ENM_HIT) playClip(e, animCurrEnm, ENM_HIT, CLIP_HIT);
+  if (e->enmState == ENM_ATTACK) playClip(e, animCurrEnm, ENM_ATTACK, CLIP_ATTACK);
   if (e->enmState == ENM_WANDER) {
     e->enmRandomTimer -= static_cast<float>(elapsed);
     const float a = radians(e->enmRandomAngle);
     VECTOR wanted;
     VectorLoad(&wanted, 10.0f * std::sin(a), 0.0f, 10.0f * std::cos(a));
     turnTowards(e, &wanted, maxTurn);
-    playClip(e, animCurrEnm, ENM_WANDER, 5, 20);
+    playClip(e, animCurrEnm, ENM_WANDER, CLIP_WALK);
     if (e->enmRandomTimer <= 0) {
       e->enmRandomTimer = static_cast<float>(static_cast<int>(7 * kovaRandom()));
       e->enmState = ENM_IDLE;
@@ -148,25 +159,25 @@ static void runEnemy(ENEMY* e, double elapsed, float px, float py, float pz) {
   glPushMatrix();
   glColor4f(1, 1, 1, 1);
   kovaGlBodyDraw(&MtxTmp);
-  Model_Draw(&Enm[e->id]);
+  Model_Draw(&kovaLevel.Enm[e->id]);
   glPopMatrix();
 }
 
 void kovaEnemyStep(double elapsed) {
-  const float px = static_cast<float>(MtxPlayer.m[12]);
-  const float py = static_cast<float>(MtxPlayer.m[13]);
-  const float pz = static_cast<float>(MtxPlayer.m[14]);
-  for (ENEMY* e = enemyList; e; e = e->next) {
+  const float px = static_cast<float>(kovaPlayerCtl.MtxPlayer.m[12]);
+  const float py = static_cast<float>(kovaPlayerCtl.MtxPlayer.m[13]);
+  const float pz = static_cast<float>(kovaPlayerCtl.MtxPlayer.m[14]);
+  for (ENEMY* e = kovaLevel.enemyList; e; e = e->next) {
     if (e->enmState == ENM_DEAD) continue;
     runEnemy(e, elapsed, px, py, pz);
   }
 }
 
 void kovaWinRule() {
-  if (enmNum != 0 || kovaFadeGetState() == 1) return;
+  if (kovaLevel.enmNum != 0 || kovaFadeGetState() == 1) return;
   std::printf("dead win");
   kovaFadeSetState(1);
-  if (gameStat != 2) gameStat = 1;
+  if (kovaRun.gameStat != 2) kovaRun.gameStat = 1;
 }
 
 void EnmApplyForceAndTorque(PhysicsBody* body) {
@@ -177,7 +188,7 @@ void EnmApplyForceAndTorque(PhysicsBody* body) {
   ENEMY* e = static_cast<ENEMY*>(physicsBodyGetUserData(body));
   if (!e) return;
   if (e->enmState == ENM_DEAD) {
-    physicsDestroyBody(nWorld, body);
+    physicsDestroyBody(kovaLevel.nWorld, body);
     return;
   }
   if (e->enmState == ENM_WANDER || e->enmState == ENM_CHASE) {

@@ -37,8 +37,8 @@ static int lifeSeen = 0;       // the player's life at the previous frame
 
 static void updateHitFlash(double elapsed) {
   hitFlash = std::max(0.0f, hitFlash - static_cast<float>(elapsed));
-  if (player.plyTotalLife < lifeSeen) hitFlash = HIT_FLASH_SECONDS;
-  lifeSeen = player.plyTotalLife;
+  if (kovaRun.player.plyTotalLife < lifeSeen) hitFlash = HIT_FLASH_SECONDS;
+  lifeSeen = kovaRun.player.plyTotalLife;
 }
 
 static double secondsSince(std::chrono::steady_clock::time_point start) {
@@ -65,15 +65,15 @@ void kovaGlInit() {
   glCullFace(GL_BACK);
   glEnable(GL_CULL_FACE);
   glDisable(GL_LIGHTING);
-  glViewport(0, 0, screen_width, screen_height);
-  perspective(screen_width, screen_height);
+  glViewport(0, 0, kovaRun.screen_width, kovaRun.screen_height);
+  perspective(kovaRun.screen_width, kovaRun.screen_height);
 }
 
 void kovaGlOrthoBegin() {
   glMatrixMode(GL_PROJECTION);
   glPushMatrix();
   glLoadIdentity();
-  glOrtho(0, screen_width, 0, screen_height, -1, 1);
+  glOrtho(0, kovaRun.screen_width, 0, kovaRun.screen_height, -1, 1);
   glMatrixMode(GL_MODELVIEW);
   glPushMatrix();
   glLoadIdentity();
@@ -87,8 +87,8 @@ void kovaGlOrthoEnd() {
 }
 
 void resize(int w, int h) {
-  screen_width = w;
-  screen_height = h;
+  kovaRun.screen_width = w;
+  kovaRun.screen_height = h;
   glViewport(0, 0, w, h);
   perspective(w, h);
 }
@@ -100,10 +100,11 @@ static void selectUnit(GLenum unit) {
 }
 
 static void drawAimMarker(float px, float py, float pz) {
-  MatrixLoadNull(&MtxTmp);
-  MtxTmp.m[12] = px + distToStatic * VplyrMoveNorm.v[X];
+  MATRIX MtxTmp;
+  MatrixLoadIdentity(&MtxTmp);
+  MtxTmp.m[12] = px + kovaFrameState.distToStatic * kovaPlayerCtl.VplyrMoveNorm.v[X];
   MtxTmp.m[13] = py;
-  MtxTmp.m[14] = pz + distToStatic * VplyrMoveNorm.v[Z];
+  MtxTmp.m[14] = pz + kovaFrameState.distToStatic * kovaPlayerCtl.VplyrMoveNorm.v[Z];
   glPushMatrix();
   kovaGlBodyDraw(&MtxTmp);
   glColor3f(1, 0, 1);
@@ -112,18 +113,19 @@ static void drawAimMarker(float px, float py, float pz) {
 }
 
 static void drawPlayer() {
-  MatrixLoadNull(&MtxPlayer);
-  MatrixTranslate(&MtxPlayer, 0, -5, 0);
-  MatrixRotateY(&MtxPlayer, static_cast<float>(rot_y));
+  MatrixLoadNull(&kovaPlayerCtl.MtxPlayer);
+  MatrixTranslate(&kovaPlayerCtl.MtxPlayer, 0, -5, 0);
+  MatrixRotateY(&kovaPlayerCtl.MtxPlayer, static_cast<float>(kovaPlayerCtl.rot_y));
   glColor3f(1, 1, 1);
   selectUnit(GL_TEXTURE0_ARB);
   glDisable(GL_BLEND);
-  if (player.plyState == 4) glEnable(GL_BLEND);
-  kovaGlBodyDraw(&MtxPlayer);
-  Model_Draw(&Model);
-  player.plyState = 0;
+  if (kovaRun.player.plyState == 4) glEnable(GL_BLEND);
+  glPushMatrix();
+  kovaGlBodyDraw(&kovaPlayerCtl.MtxPlayer);
+  Model_Draw(&kovaLevel.Model);
+  kovaRun.player.plyState = 0;
   glPopMatrix();
-  MatrixTranslate(&MtxPlayer, 0, 5, 0);
+  MatrixTranslate(&kovaPlayerCtl.MtxPlayer, 0, 5, 0);
 }
 
 static void drawLevel() {
@@ -136,7 +138,7 @@ static void drawLevel() {
   glEnable(GL_BLEND);
   glEnable(GL_TEXTURE_2D);
   glColor3f(1, 1, 1);
-  glCallList(dmf.glDisplayList);
+  glCallList(kovaLevel.dmf.glDisplayList);
   glPopMatrix();
   selectUnit(GL_TEXTURE1_ARB);
   glDisable(GL_BLEND);
@@ -152,9 +154,9 @@ void kovaEffectsPass(float px, float py, float pz, double elapsed) {
   glDepthMask(GL_FALSE);
   glPushMatrix();
   Prepare_Billboarding();
-  DynPStmList = kovaGetDynPStm();
-  kova_particleDrawStatic(StaticPStm, px, py, pz, elapsed);
-  kova_particleDrawDyn(DynPStmList, px, py, pz, elapsed);
+  kovaLevel.DynPStmList = kovaGetDynPStm();
+  kova_particleDrawStatic(kovaLevel.StaticPStm, px, py, pz, elapsed);
+  kova_particleDrawDyn(kovaLevel.DynPStmList, px, py, pz, elapsed);
   kovaUpdateBillboardList(elapsed);
   glPopMatrix();
   glDepthMask(GL_TRUE);
@@ -168,20 +170,22 @@ static void screenPass(double elapsed) {
   glDisable(GL_TEXTURE_2D);
   selectUnit(GL_TEXTURE0_ARB);
   glDisable(GL_TEXTURE_2D);
-  kovaCinemascope(width, height, CinemascopeLo, CinemascopeHi);
-  if (hitFlash > 0.0f) kovaHitFlash(HIT_FLASH_ALPHA * hitFlash / HIT_FLASH_SECONDS, width, height);
+  kovaCinemascope(kovaRun.width, kovaRun.height, kovaRun.CinemascopeLo, kovaRun.CinemascopeHi);
+  if (hitFlash > 0.0f) kovaHitFlash(HIT_FLASH_ALPHA * hitFlash / HIT_FLASH_SECONDS, kovaRun.width, kovaRun.height);
   if (kovaFadeGetState() == -1) {
-    kovaFadeOut(static_cast<float>(0.5 * elapsed), static_cast<float>(width), static_cast<float>(height));
+    kovaFadeOut(static_cast<float>(0.5 * elapsed), static_cast<float>(kovaRun.width),
+                static_cast<float>(kovaRun.height));
     fontSize(36);
     fontColor(1, 0, 0);
     fontShadow();
     fontShadowColor(0, 0, 0);
     // Above the player, who stands in the middle of the view, and below the HUD.
-    kovaGlPrintCenterInColor(static_cast<float>(width), (height - 36) * 3 / 4, fileLevelTitle.c_str(), 36.0f);
+    kovaGlPrintCenterInColor(static_cast<float>(kovaRun.width), (kovaRun.height - 36) * 3 / 4,
+                             kovaLevel.fileLevelTitle.c_str(), 36.0f);
   }
   if (kovaFadeGetState() == 1 &&
-      kovaFadeIn(static_cast<float>(elapsed), static_cast<float>(width), static_cast<float>(height)))
-    running = 0;
+      kovaFadeIn(static_cast<float>(elapsed), static_cast<float>(kovaRun.width), static_cast<float>(kovaRun.height)))
+    kovaRun.running = 0;
   kovaGlOrthoEnd();
 }
 
@@ -196,21 +200,21 @@ static void hudLine(int size, bool shadow, int x, int y, const char* format, int
 }
 
 static void drawHud() {
-  hudLine(20, true, width - 100, height - 35, "Life", 0, false);
-  hudLine(30, true, width - 100, height - 60, "%d", player.plyTotalLife, true);
-  hudLine(20, true, 0, height - 35, "Score", 0, false);
-  hudLine(30, true, 0, height - 60, "%d", player.plyScore, true);
-  hudLine(20, true, (width - 140) / 2, height - 35, "Enemies", 0, false);
-  hudLine(30, true, width / 2, height - 60, "%d", enmNum, true);
+  hudLine(20, true, kovaRun.width - 100, kovaRun.height - 35, "Life", 0, false);
+  hudLine(30, true, kovaRun.width - 100, kovaRun.height - 60, "%d", kovaRun.player.plyTotalLife, true);
+  hudLine(20, true, 0, kovaRun.height - 35, "Score", 0, false);
+  hudLine(30, true, 0, kovaRun.height - 60, "%d", kovaRun.player.plyScore, true);
+  hudLine(20, true, (kovaRun.width - 140) / 2, kovaRun.height - 35, "Enemies", 0, false);
+  hudLine(30, true, kovaRun.width / 2, kovaRun.height - 60, "%d", kovaLevel.enmNum, true);
   fontShadowColor(0, 0, 0);
-  hudLine(20, true, 0, 10, "Dash \\c(255 20 20)%i", static_cast<int>(player.plyCurrentDashPower), true);
+  hudLine(20, true, 0, 10, "Dash \\c(255 20 20)%i", static_cast<int>(kovaRun.player.plyCurrentDashPower), true);
 }
 
 void kovaFrame() {
   const auto frameStart = std::chrono::steady_clock::now();
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  glViewport(0, 0, width, height);
-  perspective(width, height);
+  glViewport(0, 0, kovaRun.width, kovaRun.height);
+  perspective(kovaRun.width, kovaRun.height);
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
 
@@ -227,23 +231,22 @@ void kovaFrame() {
   const auto physicsStart = std::chrono::steady_clock::now();
   mAccumulativeLoopTime += elapsed;
   while (mAccumulativeLoopTime > NEWTON_RESOLUTION) {
-    physicsUpdate(nWorld, NEWTON_RESOLUTION);
+    physicsUpdate(kovaLevel.nWorld, NEWTON_RESOLUTION);
     mAccumulativeLoopTime -= NEWTON_RESOLUTION;
   }
   const double physics = secondsSince(physicsStart);
 
-  const float px = static_cast<float>(MtxPlayer.m[12]);
-  const float py = static_cast<float>(MtxPlayer.m[13]);
-  const float pz = static_cast<float>(MtxPlayer.m[14]);
+  const float px = static_cast<float>(kovaPlayerCtl.MtxPlayer.m[12]);
+  const float py = static_cast<float>(kovaPlayerCtl.MtxPlayer.m[13]);
+  const float pz = static_cast<float>(kovaPlayerCtl.MtxPlayer.m[14]);
   kovaPlayerCameraStep();
-  gluLookAt(Veye.v[X], Veye.v[Y], Veye.v[Z], px, py, pz, 0, 1, 0);
+  gluLookAt(kovaPlayerCtl.Veye.v[X], kovaPlayerCtl.Veye.v[Y], kovaPlayerCtl.Veye.v[Z], px, py, pz, 0, 1, 0);
 
-  glPushMatrix();
   selectUnit(GL_TEXTURE1_ARB);
   glDisable(GL_BLEND);
   glDisable(GL_TEXTURE_2D);
   selectUnit(GL_TEXTURE0_ARB);
-  kovaSkyBoxDraw(px, py, pz, 1000, 600, 1000, skybox);
+  kovaSkyBoxDraw(px, py, pz, 1000, 600, 1000, kovaLevel.skybox);
   drawAimMarker(px, py, pz);
   drawPlayer();
 
@@ -263,6 +266,6 @@ void kovaFrame() {
   drawHud();
 
   platformSwapBuffers();
-  running = running && platformWindowIsOpen();
+  kovaRun.running = kovaRun.running && platformWindowIsOpen();
   lastFrameCost = {physics, rules, secondsSince(frameStart)};
 }

@@ -1,10 +1,20 @@
-// kovagame.h -- the game's process-wide state: the screen, the title/level cycle, the player
-// control and what the current level owns. The input and physics callbacks reach it, so it
-// lives outside any one function.
+// kovagame.h -- the game's state, grouped by how long it lives. The input and physics callbacks
+// reach it, so it lives outside any one function.
+//
+// The lifetime rule:
+//   kovaRun    the process. Set before the first title screen; only the window, the volume
+//              keys, the mouse and the title/level cycle change it afterwards.
+//   kovaLevel  one level. kovaLevelBegin and kovaLevelSetup fill it, kovaLevelTeardown
+//              releases what it holds and leaves it empty; nothing in it is read after that.
+//   kovaPlayerCtl  the player's motion between frames of a level; the setup resets it.
+//   kovaFrameState what this frame's rays found; written by the probe step, read later in
+//              the same frame only.
+// State with a single user is `static` in that file, not here.
 #pragma once
 
 #include <string>
 
+#include "app/kovaplayerctl.h"
 #include "core/kovamatrix.h"
 #include "core/kovavector.h"
 #include "gameplay/kovaenemy.h"
@@ -17,60 +27,68 @@ struct PhysicsBody;
 struct PhysicsWorld;
 struct particleStm;
 
-// --- Screen and the title/level cycle ---
-extern int screen_width;   // 800 until the window says otherwise
-extern int screen_height;  // 600
-extern int CinemascopeLo;  // letterbox bar height during play
-extern int CinemascopeHi;
-extern int menuing;   // the title/level cycle goes on while nonzero
-extern int exiting;   // the level chain goes on while nonzero
-extern int running;   // the current level's frame loop goes on while nonzero
-extern int gamemode;  // 2 on the title screen, 1 in a level
-extern int gameStat;  // outcome of the level: -1 abandoned, 0 lost, 1 won, 2 chain finished
+struct KOVARUN {
+  // The screen.
+  int screen_width = 800;  // until the window says otherwise; resize keeps it current
+  int screen_height = 600;
+  int width = 800, height = 600;  // the window size taken at start-up: the frame, screens and HUD
+  int CinemascopeLo = 0;          // letterbox bar height during play
+  int CinemascopeHi = 0;
+  // The title/level cycle.
+  int menuing = 1;            // the title/level cycle goes on while nonzero
+  int exiting = 1;            // the level chain goes on while nonzero
+  int running = 1;            // the current level's frame loop goes on while nonzero
+  int gamemode = 1;           // 2 on the title screen, 1 in a level
+  int gameStat = -1;          // outcome of the last level: -1 abandoned, 0 lost, 1 won, 2 chain finished
+  std::string fileNextLevel;  // the definition file of the level the chain plays next
+  // The player record: the score runs on through the chain; each level's setup refills the rest.
+  PLAYER player;
+  // Settings the keys and the mouse change for the rest of the run.
+  int volumeSfx = 200;                 // 0..255
+  int volumeMusic = 150;               // 0..255
+  float xpos = 400.0f, ypos = 300.0f;  // mouse reference point
+  float level = KOVA_CAMERA_LEVEL_DEFAULT;  // camera distance factor
+};
 
-// --- Player control ---
-extern double rot_y;  // the player's heading, degrees
-extern float xpos, ypos;  // mouse reference point
-extern float level;       // camera distance factor
-extern int is_jumping;
-extern int is_firing;
-extern float is_dashing;
-extern int volumeSfx;    // 0..255
-extern int volumeMusic;  // 0..255
-extern VECTOR VplayerMove;
-extern VECTOR VplayerStrafe;
-extern VECTOR VplyrMoveNorm;
-extern VECTOR Veye;
-extern MATRIX MtxPlayer;
-extern MATRIX MtxTmp;
-extern int chanWalking, chanJumping;
-extern double distToStatic;  // 500 x the aiming ray's hit fraction
-extern float distToFloor;
-extern int animCurr;  // the player's clip: 0 none yet, 1 moving, 2 idle
-
-// --- What the current level owns ---
 constexpr int LEVEL_BODY_SLOTS = 50;
 constexpr int LEVEL_ENEMY_MODELS = 20;
 
-extern PLAYER player;
-extern PhysicsWorld* nWorld;
-extern int MtlDefault, MtlLvl, MtlPlyr, MtlEnm;
-extern PhysicsBody* playerBody;
-extern PhysicsBody* newtonTmpCol[LEVEL_BODY_SLOTS];
-extern MODEL Model;  // the player's
-extern MODEL Bonus;  // drawn for every bonus
-extern MODEL Enm[LEVEL_ENEMY_MODELS];
-extern ENEMY* enemyList;
-extern int enmNum;  // living enemies that count for the win
-extern particleStm* StaticPStm;
-extern particleStm* PresetPStm;
-extern particleStm* DynPStm;      // the last dynamic stream added
-extern particleStm* DynPStmList;  // the first one
-extern dmf_file_t dmf;
-extern AudioMusic* music;
-extern int skybox[6];
-extern std::string fileEntity, filePreset, fileDMF, fileMusic, fileLevelTitle, fileNextLevel;
-extern int fontTex;
+struct KOVALEVEL {
+  PhysicsWorld* nWorld = nullptr;
+  PhysicsBody* playerBody = nullptr;
+  PhysicsBody* newtonTmpCol[LEVEL_BODY_SLOTS] = {};  // the enemies' bodies, by enemy id
+  MODEL Model;                                       // the player's
+  MODEL Bonus;                                       // drawn for every bonus
+  MODEL Enm[LEVEL_ENEMY_MODELS];                     // one per enemy, by enemy id
+  ENEMY* enemyList = nullptr;
+  int enmNum = 0;  // living enemies that count for the win
+  particleStm* StaticPStm = nullptr;
+  particleStm* PresetPStm = nullptr;
+  particleStm* DynPStm = nullptr;      // the last dynamic stream added
+  particleStm* DynPStmList = nullptr;  // the first one
+  dmf_file_t dmf;
+  AudioMusic* music = nullptr;
+  int skybox[6] = {};
+  int fontTex = 0;
+  std::string fileLevelTitle;
+};
 
-// The window size taken at start-up; the frame loop, the screens and the HUD use it.
-extern int width, height;
+struct KOVAPLAYERCTL {
+  double rot_y = 0.0;  // the player's heading, degrees
+  int is_jumping = 0;
+  VECTOR VplayerMove = {};
+  VECTOR VplayerStrafe = {};
+  VECTOR VplyrMoveNorm = {};                                              // the heading scaled for the aiming ray
+  VECTOR Veye = {};                                                       // the camera
+  MATRIX MtxPlayer = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};  // the body's transform
+};
+
+struct KOVAFRAMESTATE {
+  double distToStatic = 0.0;  // 500 x the aiming ray's hit fraction
+  float distToFloor = 0.0f;
+};
+
+extern KOVARUN kovaRun;
+extern KOVALEVEL kovaLevel;
+extern KOVAPLAYERCTL kovaPlayerCtl;
+extern KOVAFRAMESTATE kovaFrameState;

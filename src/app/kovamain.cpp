@@ -13,13 +13,13 @@
 #include "app/kovaplayerctl.h"
 #include "app/kovasetup.h"
 #include "core/kovalog.h"
-#include "core/kovasound.h"
 #include "core/kovatexman.h"
 #include "effects/kovaoverlay.h"
 #include "extern/multitexture.h"
 #include "extern/platform.h"
 #include "font/gltexfont.h"
 #include "font/kovafont.h"
+#include "gameplay/kovasound.h"
 
 static float pingpong = -1.0f;  // blink phase of the title prompt, kept from one title to the next
 static int titleTex = 0;
@@ -27,17 +27,17 @@ static int titleTex = 0;
 // Returns the exit status when start-up fails, 0 when the game can run.
 static int startUp(int fullscreen) {
   kovalog("- kova \tSTART : Starting Application !\n");
-  width = screen_width;
-  height = screen_height;
-  CinemascopeLo = static_cast<int>(5.0 * screen_height / 100.0);
-  CinemascopeHi = screen_height - 2 * CinemascopeLo;
+  kovaRun.width = kovaRun.screen_width;
+  kovaRun.height = kovaRun.screen_height;
+  kovaRun.CinemascopeLo = static_cast<int>(5.0 * kovaRun.screen_height / 100.0);
+  kovaRun.CinemascopeHi = kovaRun.screen_height - 2 * kovaRun.CinemascopeLo;
   if (!platformInit()) {
     std::fprintf(stderr, "GLFW initialization failed\n");
     kovalog("! kova \terror : GLFW initialization failed !\n");
     return -1;
   }
   kovalog("- kova \tlog : GLFW initialization Success !\n");
-  if (!platformOpenWindow(width, height, fullscreen)) {
+  if (!platformOpenWindow(kovaRun.width, kovaRun.height, fullscreen)) {
     std::fprintf(stderr, "Could not open window\n");
     kovalog("- kova \terror : Could not open window !\n");
     platformTerminate();
@@ -45,13 +45,13 @@ static int startUp(int fullscreen) {
   }
   kovalog("- kova \tlog : Window Open Success !\n");
   // A full-screen window takes the screen's size: everything after this draws for it.
-  platformGetWindowSize(&screen_width, &screen_height);
-  width = screen_width;
-  height = screen_height;
-  CinemascopeLo = static_cast<int>(5.0 * screen_height / 100.0);
-  CinemascopeHi = screen_height - 2 * CinemascopeLo;
-  xpos = static_cast<float>(screen_width / 2);
-  ypos = static_cast<float>(screen_height / 2);
+  platformGetWindowSize(&kovaRun.screen_width, &kovaRun.screen_height);
+  kovaRun.width = kovaRun.screen_width;
+  kovaRun.height = kovaRun.screen_height;
+  kovaRun.CinemascopeLo = static_cast<int>(5.0 * kovaRun.screen_height / 100.0);
+  kovaRun.CinemascopeHi = kovaRun.screen_height - 2 * kovaRun.CinemascopeLo;
+  kovaRun.xpos = static_cast<float>(kovaRun.screen_width / 2);
+  kovaRun.ypos = static_cast<float>(kovaRun.screen_height / 2);
   platformSwapInterval(0);
 
   platformSetWindowSizeCallback(resize);
@@ -88,15 +88,15 @@ static void drawTitleFrame(double elapsed) {
   glTexCoord2f(0, 0);
   glVertex2i(0, 0);
   glTexCoord2f(1, 0);
-  glVertex2i(width, 0);
+  glVertex2i(kovaRun.width, 0);
   glTexCoord2f(1, 1);
-  glVertex2i(width, height);
+  glVertex2i(kovaRun.width, kovaRun.height);
   glTexCoord2f(0, 1);
-  glVertex2i(0, height);
+  glVertex2i(0, kovaRun.height);
   glEnd();
   glDisable(GL_TEXTURE_2D);
   glEnable(GL_DEPTH_TEST);
-  kovaCinemascope(width, height, 100, 400);
+  kovaCinemascope(kovaRun.width, kovaRun.height, 100, 400);
   kovaGlOrthoEnd();
 
   fontSize(14);
@@ -109,7 +109,8 @@ static void drawTitleFrame(double elapsed) {
   pingpong += static_cast<float>(elapsed);
   fontShadow();
   if (pingpong > 1) pingpong = -1.0f;
-  if (pingpong > 0) kovaGlPrintCenter(static_cast<float>(width), (height - 36) / 4, "press space to start", 1, 18.0f);
+  if (pingpong > 0)
+    kovaGlPrintCenter(static_cast<float>(kovaRun.width), (kovaRun.height - 36) / 4, "press space to start", 1, 18.0f);
   platformSwapBuffers();
 }
 
@@ -132,18 +133,18 @@ static bool screenKeyPressed(ScreenKey* k) {
 // The title screen; returns when Space starts the chain, Esc quits or the window closes.
 static void titleScreen() {
   kovaSetResDir("./textures/");
-  fontTex = kovaTexManGetFreeId();
-  kovaTexManSetTexture(fontTex, "font.tga", fontTex);
-  fontLoad("textures/font.tga", fontTex);
+  kovaLevel.fontTex = kovaTexManGetFreeId();
+  kovaTexManSetTexture(kovaLevel.fontTex, "font.tga", kovaLevel.fontTex);
+  fontLoad("textures/font.tga", kovaLevel.fontTex);
   titleTex = kovaTexManGetFreeId();
   kovaTexManLoad("title_tex.tga", titleTex, 1, GL_CLAMP_TO_EDGE);
 
   platformSleepMs(300);
   platformPollEvents();
   platformSetKeyRepeat(0);
-  gamemode = 2;
-  exiting = 1;
-  fileNextLevel = "def/lvl1.xml";
+  kovaRun.gamemode = 2;
+  kovaRun.exiting = 1;
+  kovaRun.fileNextLevel = "def/lvl1.xml";
 
   double t1 = platformGetTime();
   ScreenKey space = {KOVA_KEY_SPACE, false};
@@ -152,9 +153,9 @@ static void titleScreen() {
     drawTitleFrame(t - t1);
     t1 = t;
     const bool closed = !platformWindowIsOpen();
-    if (menuing == 0 || closed) {
-      exiting = 0;
-      if (closed) menuing = 0;
+    if (kovaRun.menuing == 0 || closed) {
+      kovaRun.exiting = 0;
+      if (closed) kovaRun.menuing = 0;
       break;
     }
   }
@@ -166,23 +167,23 @@ static void titleScreen() {
 // The end screens' text size, smaller for a line that would otherwise run off both edges
 // (the congratulations line is wider than an 800-pixel window at 20).
 static float fittingSize(const char* text) {
-  const int widest = width / static_cast<int>(std::max<size_t>(std::strlen(text), 1));
+  const int widest = kovaRun.width / static_cast<int>(std::max<size_t>(std::strlen(text), 1));
   return static_cast<float>(std::min(20, widest));
 }
 
 // One end screen: its lines until a leaving key is pressed or the window closes.
 static void endScreen(const char* text, const char* second, const char* third, bool escapeLeaves) {
   ScreenKey space = {KOVA_KEY_SPACE, false}, escape = {KOVA_KEY_ESCAPE, false};
-  const int y = (height - 36) / 4;
+  const int y = (kovaRun.height - 36) / 4;
   while (platformWindowIsOpen()) {
     const bool spacePressed = screenKeyPressed(&space);
     const bool escapePressed = screenKeyPressed(&escape);
     if (spacePressed || (escapeLeaves && escapePressed)) break;
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glViewport(0, 0, width, height);
-    kovaGlPrintCenter(static_cast<float>(width), y, text, 1, fittingSize(text));
-    if (second) kovaGlPrintCenter(static_cast<float>(width), y - 30, second, 1, fittingSize(second));
-    if (third) kovaGlPrintCenter(static_cast<float>(width), y - 60, third, 1, fittingSize(third));
+    glViewport(0, 0, kovaRun.width, kovaRun.height);
+    kovaGlPrintCenter(static_cast<float>(kovaRun.width), y, text, 1, fittingSize(text));
+    if (second) kovaGlPrintCenter(static_cast<float>(kovaRun.width), y - 30, second, 1, fittingSize(second));
+    if (third) kovaGlPrintCenter(static_cast<float>(kovaRun.width), y - 60, third, 1, fittingSize(third));
     platformSwapBuffers();
   }
 }
@@ -190,25 +191,25 @@ static void endScreen(const char* text, const char* second, const char* third, b
 // The screen that follows a level, chosen by its outcome; levelScore is what the level added.
 static void showOutcome(int levelScore) {
   char score[64], gained[64];
-  std::snprintf(score, sizeof score, "Score %d", player.plyScore);
-  std::snprintf(gained, sizeof gained, "Score %d ( this level %d )", player.plyScore, levelScore);
-  switch (gameStat) {
+  std::snprintf(score, sizeof score, "Score %d", kovaRun.player.plyScore);
+  std::snprintf(gained, sizeof gained, "Score %d ( this level %d )", kovaRun.player.plyScore, levelScore);
+  switch (kovaRun.gameStat) {
     case -1:
-      exiting = 0;
-      running = 0;
+      kovaRun.exiting = 0;
+      kovaRun.running = 0;
       endScreen("Back to menu ( press Escape / Space)", score, nullptr, true);
       break;
     case 0:
-      exiting = 0;
-      running = 0;
-      fileNextLevel = "";
+      kovaRun.exiting = 0;
+      kovaRun.running = 0;
+      kovaRun.fileNextLevel = "";
       endScreen("Too Bad ! ( press Space )", score, nullptr, false);
       break;
     case 1:
-      exiting = 1;
+      kovaRun.exiting = 1;
       // The last level's win finishes the game: say so before the title comes back.
-      if (fileNextLevel == "end") {
-        gameStat = 2;
+      if (kovaRun.fileNextLevel == "end") {
+        kovaRun.gameStat = 2;
         endScreen("Congratulations ! You finished the game !", "( press Space / Esc )", gained, true);
       } else {
         endScreen("Good Job ! ( press Space )", gained, nullptr, false);
@@ -220,23 +221,23 @@ static void showOutcome(int levelScore) {
 }
 
 static void levelChain() {
-  while (exiting) {
-    if (fileNextLevel == "end") {
-      gameStat = 2;
-      exiting = 0;
+  while (kovaRun.exiting) {
+    if (kovaRun.fileNextLevel == "end") {
+      kovaRun.gameStat = 2;
+      kovaRun.exiting = 0;
       return;
     }
-    const int scoreBefore = player.plyScore;
+    const int scoreBefore = kovaRun.player.plyScore;
     kovaLevelBegin();
     kovaLevelSetup();
-    while (running) kovaFrame();
+    while (kovaRun.running) kovaFrame();
     kovaLevelTeardown();
     if (!platformWindowIsOpen()) {
-      menuing = 0;
-      exiting = 0;
+      kovaRun.menuing = 0;
+      kovaRun.exiting = 0;
       return;
     }
-    showOutcome(player.plyScore - scoreBefore);
+    showOutcome(kovaRun.player.plyScore - scoreBefore);
   }
 }
 
@@ -244,7 +245,7 @@ int kovaMain() {
   const int fullscreen = platformAskYesNo("Would You Like To Run In Fullscreen Mode?", "Start FullScreen?");
   const int failure = startUp(fullscreen);
   if (failure) return failure;
-  while (menuing) {
+  while (kovaRun.menuing) {
     titleScreen();
     levelChain();
   }

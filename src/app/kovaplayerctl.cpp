@@ -7,7 +7,6 @@
 #include <cstdio>
 
 #include "app/kovagame.h"
-#include "core/kovasound.h"
 #include "core/kovatexman.h"
 #include "core/random_fl.h"
 #include "effects/kovabillboard.h"
@@ -18,6 +17,8 @@
 #include "extern/platform.h"
 #include "gameplay/kovabonus.h"
 #include "gameplay/kovabullet.h"
+#include "gameplay/kovaenemykind.h"
+#include "gameplay/kovasound.h"
 
 static constexpr int SND_WALK = 10;
 static constexpr int SND_DASH = 11;
@@ -29,6 +30,12 @@ static constexpr float GRAVITY = 80.0f;
 static constexpr double SPRAYS_PER_SECOND = 60.0;
 
 float levelLowestY = -1e9f;
+
+// The player's input between frames: the callbacks set these, the steps read them.
+static int is_firing = 0;
+static float is_dashing = 0.0f;
+static int chanWalking = 0, chanJumping = 0;  // channels of the looping step and jump sounds
+static int animCurr = 0;                      // the player's clip: 0 none yet, PLAYER_ANIM_MOVING or PLAYER_ANIM_IDLE
 
 static double forwardspeed = 0.0;
 static double strafeangle = 0.0;
@@ -45,18 +52,18 @@ void handle_key_down(int key, int action) {
   if (action != KOVA_PRESS) return;
   switch (key) {
     case KOVA_KEY_ESCAPE:
-      if (gamemode == 1) kovaFadeSetState(1);
-      if (gamemode == 2) menuing = 0;
+      if (kovaRun.gamemode == 1) kovaFadeSetState(1);
+      if (kovaRun.gamemode == 2) kovaRun.menuing = 0;
       break;
     case KOVA_KEY_F2:
     case KOVA_KEY_F3:
-      volumeSfx = clampVolume(volumeSfx + (key == KOVA_KEY_F2 ? -3 : 3));
-      audioSetSfxMasterVolume(volumeSfx);
+      kovaRun.volumeSfx = clampVolume(kovaRun.volumeSfx + (key == KOVA_KEY_F2 ? -3 : 3));
+      audioSetSfxMasterVolume(kovaRun.volumeSfx);
       break;
     case KOVA_KEY_F4:
     case KOVA_KEY_F5:
-      volumeMusic = clampVolume(volumeMusic + (key == KOVA_KEY_F4 ? -3 : 3));
-      if (music) audioMusicSetMasterVolume(music, volumeMusic);
+      kovaRun.volumeMusic = clampVolume(kovaRun.volumeMusic + (key == KOVA_KEY_F4 ? -3 : 3));
+      if (kovaLevel.music) audioMusicSetMasterVolume(kovaLevel.music, kovaRun.volumeMusic);
       break;
     default:
       break;
@@ -64,19 +71,20 @@ void handle_key_down(int key, int action) {
 }
 
 void MousePosFun(int x, int y) {
-  if (gamemode == 1) {
-    rot_y -= 0.3 * (x - xpos);
-    xpos = static_cast<float>(screen_width / 2);
-    ypos = static_cast<float>(screen_height / 2);
-    platformSetMousePos(static_cast<int>(xpos), static_cast<int>(ypos));
-  } else if (gamemode == 2) {
-    xpos = static_cast<float>(x);
-    ypos = static_cast<float>(y);
+  if (kovaRun.gamemode == 1) {
+    kovaPlayerCtl.rot_y -= 0.3 * (x - kovaRun.xpos);
+    kovaRun.xpos = static_cast<float>(kovaRun.screen_width / 2);
+    kovaRun.ypos = static_cast<float>(kovaRun.screen_height / 2);
+    platformSetMousePos(static_cast<int>(kovaRun.xpos), static_cast<int>(kovaRun.ypos));
+  } else if (kovaRun.gamemode == 2) {
+    kovaRun.xpos = static_cast<float>(x);
+    kovaRun.ypos = static_cast<float>(y);
     std::printf("mouse #%d #%d \r", x, y);
   }
 }
 
 void MouseWheelFun(int pos) {
+  float& level = kovaRun.level;
   level = std::min(KOVA_CAMERA_LEVEL_MAX, std::max(KOVA_CAMERA_LEVEL_MIN, level - 0.1f * pos));
   std::printf("mwheel msg x#%d %f\n", pos, level);
 }
@@ -86,7 +94,9 @@ void MouseButtonFun(int button, int action) {
   if (button == KOVA_MOUSE_BUTTON_RIGHT && action == KOVA_PRESS) is_dashing = 1.0f;
 }
 
-static bool dashArmed() { return is_jumping == 0 && player.plyCurrentDash < player.plyCurrentDashPower; }
+static bool dashArmed() {
+  return kovaPlayerCtl.is_jumping == 0 && kovaRun.player.plyCurrentDash < kovaRun.player.plyCurrentDashPower;
+}
 
 void PhysicsApplyForceAndTorque(PhysicsBody* body) {
   float mass, ixx, iyy, izz;
@@ -96,7 +106,7 @@ void PhysicsApplyForceAndTorque(PhysicsBody* body) {
   VectorLoad(&VTmp, 0.0f, 0.1f, 0.0f);
   physicsBodySetOmega(body, VTmp.v);
 
-  if (is_jumping == 0) {
+  if (kovaPlayerCtl.is_jumping == 0) {
     if (platformGetKey(KOVA_KEY_SPACE) == KOVA_PRESS) {
       const float jump[3] = {0.0f, 30000.0f, 0.0f};
       physicsBodyAddForce(body, jump);
@@ -114,15 +124,15 @@ void PhysicsApplyForceAndTorque(PhysicsBody* body) {
     physicsBodySetVelocity(body, velocity);
     return;
   }
-  const float steer[3] = {100.0f * VplayerMove.v[X], 0.0f, 100.0f * VplayerMove.v[Z]};
+  const float steer[3] = {100.0f * kovaPlayerCtl.VplayerMove.v[X], 0.0f, 100.0f * kovaPlayerCtl.VplayerMove.v[Z]};
   physicsBodyAddForce(body, steer);
-  if (VplayerMove.v[X] == 0.0f) velocity[0] *= 0.8f;
-  if (VplayerMove.v[Z] == 0.0f) velocity[2] *= 0.8f;
+  if (kovaPlayerCtl.VplayerMove.v[X] == 0.0f) velocity[0] *= 0.8f;
+  if (kovaPlayerCtl.VplayerMove.v[Z] == 0.0f) velocity[2] *= 0.8f;
   physicsBodySetVelocity(body, velocity);
 }
 
 void PhysicsSetTransform(PhysicsBody*, const float* matrix) {
-  for (int i = 0; i < 16; ++i) MtxPlayer.m[i] = matrix[i];
+  for (int i = 0; i < 16; ++i) kovaPlayerCtl.MtxPlayer.m[i] = matrix[i];
 }
 
 float RayCast(PhysicsBody* body, const float*, int, void* userData, float intersetParam) {
@@ -137,7 +147,7 @@ float kovaGetFloor(float x, float y, float z) {
   float parameter = 1.2f;
   const float start[3] = {x, y, z};
   const float end[3] = {x, -500.0f, z};
-  physicsWorldRayCast(nWorld, start, end, RayCast, &parameter);
+  physicsWorldRayCast(kovaLevel.nWorld, start, end, RayCast, &parameter);
   return y - (y + 500.0f) * parameter;
 }
 
@@ -145,111 +155,124 @@ double kovaGetIntersect(float x, float y, float z, float x1, float y1, float z1,
   float parameter = 1.0f;
   const float start[3] = {x, y, z};
   const float end[3] = {x1, y1, z1};
-  physicsWorldRayCast(nWorld, start, end, RayCast, &parameter);
+  physicsWorldRayCast(kovaLevel.nWorld, start, end, RayCast, &parameter);
   return parameter * castDist;
 }
+
+static void playerClip(KOVACLIP clip) {
+  const CLIPRANGE& range = kovaStandardClips.clip[clip];
+  Model_AdvanceAnimation(&kovaLevel.Model, range.first, range.last);
+}
+
+// The values of animCurr: which of the player's two looping clips is running.
+enum { PLAYER_ANIM_MOVING = 1, PLAYER_ANIM_IDLE = 2 };
 
 // Selects the moving clip once when a movement key is down.
 static void selectClip(int clip) {
   if (animCurr == clip) return;
   animCurr = clip;
-  Model_Restart(&Model);
+  Model_Restart(&kovaLevel.Model);
 }
 
 void kovaPlayerInputStep(double elapsed) {
   forwardspeed = 0.0;
   strafeangle = 0.0;
   const double s = 10.0 * SPEED_FACTOR;
-  VectorLoad(&VplayerStrafe, 0.0f, 0.0f, 0.0f);
+  VectorLoad(&kovaPlayerCtl.VplayerStrafe, 0.0f, 0.0f, 0.0f);
   bool moving = false;
-  rot_y = kovaWrapAngle(rot_y);
+  kovaPlayerCtl.rot_y = kovaWrapAngle(kovaPlayerCtl.rot_y);
 
   auto down = [](int a, int b) { return platformGetKey(a) == KOVA_PRESS || platformGetKey(b) == KOVA_PRESS; };
   auto strafe = [&](double angle) {
     strafeangle = angle;
-    float a = radians(strafeangle + rot_y);
-    VectorLoad(&VplayerStrafe, static_cast<float>(std::sin(a) * s / 2), 0.0f, static_cast<float>(std::cos(a) * s / 2));
+    float a = radians(strafeangle + kovaPlayerCtl.rot_y);
+    VectorLoad(&kovaPlayerCtl.VplayerStrafe, static_cast<float>(std::sin(a) * s / 2), 0.0f,
+               static_cast<float>(std::cos(a) * s / 2));
   };
   if (down(KOVA_KEY_W, KOVA_KEY_UP)) {
     moving = true;
     forwardspeed = s;
-    selectClip(1);
+    selectClip(PLAYER_ANIM_MOVING);
   }
   if (down(KOVA_KEY_S, KOVA_KEY_DOWN)) {
     moving = true;
     forwardspeed = -s / 3;
-    selectClip(1);
+    selectClip(PLAYER_ANIM_MOVING);
   }
   if (down(KOVA_KEY_A, KOVA_KEY_LEFT)) {
     moving = true;
     strafe(90.0);
-    selectClip(1);
+    selectClip(PLAYER_ANIM_MOVING);
   }
   if (down(KOVA_KEY_D, KOVA_KEY_RIGHT)) {
     moving = true;
     strafe(-90.0);
-    selectClip(1);
+    selectClip(PLAYER_ANIM_MOVING);
   }
 
   if (!moving) {
-    selectClip(2);
-    Model_AdvanceAnimation(&Model, 50, 60);
+    selectClip(PLAYER_ANIM_IDLE);
+    playerClip(CLIP_IDLE);
   } else {
-    if (!audioIsPlaying(chanWalking) && is_jumping == 0) chanWalking = kovaSoundPlay(SND_WALK);
-    Model_AdvanceAnimation(&Model, 5, 20);
+    if (!audioIsPlaying(chanWalking) && kovaPlayerCtl.is_jumping == 0) chanWalking = kovaSoundPlay(SND_WALK);
+    playerClip(CLIP_WALK);
   }
-  if (player.plyState == 4) Model_AdvanceAnimation(&Model, 40, 45);
+  if (kovaRun.player.plyState == 4) playerClip(CLIP_HIT);
 
   // A held Insert key sprays SPRAYS_PER_SECOND streams, the first one at once.
   if (platformGetKey(KOVA_KEY_INSERT) == KOVA_PRESS) {
     sprayDue += SPRAYS_PER_SECOND * elapsed;
     for (; sprayDue >= 1.0; sprayDue -= 1.0) {
       // Without preset 2 nothing is spawned and the last stream stays the last.
-      if (particleStm* spray = kovaAddDynPStmSlot(DynPStm, PresetPStm, PRESET_SPRAY)) DynPStm = spray;
+      if (particleStm* spray = kovaAddDynPStmSlot(kovaLevel.DynPStm, kovaLevel.PresetPStm, PRESET_SPRAY))
+        kovaLevel.DynPStm = spray;
     }
   } else {
     sprayDue = 1.0;
   }
 
-  const double heading = PI * static_cast<float>(rot_y) / 180.0;
-  VectorLoad(&VplayerMove, static_cast<float>(std::sin(heading)), 0.0f, static_cast<float>(std::cos(heading)));
-  VplyrMoveNorm = VplayerMove;
-  VectorMultiply(&VplyrMoveNorm, 100.0f);
-  VectorMultiply(&VplayerMove, static_cast<float>(forwardspeed));
-  VectorAdd(&VplayerMove, &VplayerStrafe);
+  const double heading = PI * static_cast<float>(kovaPlayerCtl.rot_y) / 180.0;
+  VectorLoad(&kovaPlayerCtl.VplayerMove, static_cast<float>(std::sin(heading)), 0.0f,
+             static_cast<float>(std::cos(heading)));
+  kovaPlayerCtl.VplyrMoveNorm = kovaPlayerCtl.VplayerMove;
+  VectorMultiply(&kovaPlayerCtl.VplyrMoveNorm, 100.0f);
+  VectorMultiply(&kovaPlayerCtl.VplayerMove, static_cast<float>(forwardspeed));
+  VectorAdd(&kovaPlayerCtl.VplayerMove, &kovaPlayerCtl.VplayerStrafe);
 }
 
 void kovaPlayerProbeStep() {
-  const float px = static_cast<float>(MtxPlayer.m[12]);
-  const float py = static_cast<float>(MtxPlayer.m[13]);
-  const float pz = static_cast<float>(MtxPlayer.m[14]);
-  distToStatic = kovaGetIntersect(px, py + 6, pz, px + 500 * VplyrMoveNorm.v[X], py + 6, pz + 500 * VplyrMoveNorm.v[Z],
-                                  500.0);
-  distToFloor = py - kovaGetFloor(px, py + 5, pz);
-  if (distToFloor < 7) is_jumping = 0;
-  if (distToFloor > 18) is_jumping = 1;
+  const float px = static_cast<float>(kovaPlayerCtl.MtxPlayer.m[12]);
+  const float py = static_cast<float>(kovaPlayerCtl.MtxPlayer.m[13]);
+  const float pz = static_cast<float>(kovaPlayerCtl.MtxPlayer.m[14]);
+  kovaFrameState.distToStatic = kovaGetIntersect(px, py + 6, pz, px + 500 * kovaPlayerCtl.VplyrMoveNorm.v[X], py + 6,
+                                                 pz + 500 * kovaPlayerCtl.VplyrMoveNorm.v[Z], 500.0);
+  kovaFrameState.distToFloor = py - kovaGetFloor(px, py + 5, pz);
+  if (kovaFrameState.distToFloor < 7) kovaPlayerCtl.is_jumping = 0;
+  if (kovaFrameState.distToFloor > 18) kovaPlayerCtl.is_jumping = 1;
 }
 
 void kovaPlayerDeathRule() {
   // Falling out of the level would otherwise go on for ever: it costs all life.
-  if (static_cast<float>(MtxPlayer.m[13]) < levelLowestY - KOVA_FALL_DEPTH) player.plyTotalLife = 0;
-  if (player.plyTotalLife > 0 || kovaFadeGetState() == 1) return;
+  if (static_cast<float>(kovaPlayerCtl.MtxPlayer.m[13]) < levelLowestY - KOVA_FALL_DEPTH)
+    kovaRun.player.plyTotalLife = 0;
+  if (kovaRun.player.plyTotalLife > 0 || kovaFadeGetState() == 1) return;
   std::printf("dead lost");
   kovaFadeSetState(1);
-  gameStat = 0;
+  kovaRun.gameStat = 0;
 }
 
 void kovaPlayerCameraStep() {
-  const float px = static_cast<float>(MtxPlayer.m[12]);
-  const float py = static_cast<float>(MtxPlayer.m[13]);
-  const float pz = static_cast<float>(MtxPlayer.m[14]);
-  const float rot_Tmp = static_cast<float>(kovaWrapAngle(rot_y + 180.0));
+  const float px = static_cast<float>(kovaPlayerCtl.MtxPlayer.m[12]);
+  const float py = static_cast<float>(kovaPlayerCtl.MtxPlayer.m[13]);
+  const float pz = static_cast<float>(kovaPlayerCtl.MtxPlayer.m[14]);
+  const float rot_Tmp = static_cast<float>(kovaWrapAngle(kovaPlayerCtl.rot_y + 180.0));
   const float a = radians(rot_Tmp);
+  const float level = kovaRun.level;
   VECTOR wanted;
   VectorLoad(&wanted, px + 100.0f * std::sin(a) * level, py + 100.0f * KOVA_CAMERA_RISE * level,
              pz + 100.0f * std::cos(a) * level);
   if (dashArmed() && is_dashing != 0.0f) {
-    const float dashValue = player.plyCurrentDash / 3.0f;
+    const float dashValue = kovaRun.player.plyCurrentDash / 3.0f;
     const double r = kovaRandom();
     const float n = static_cast<float>(static_cast<int>(r * (2 * dashValue + 1))) - dashValue;
     wanted.v[X] += static_cast<float>(static_cast<int>(n * is_dashing));
@@ -264,33 +287,35 @@ void kovaPlayerCameraStep() {
     const double kept = free - KOVA_CAMERA_WALL_GAP;
     scale = kept > 0.0 ? static_cast<float>(kept / length) : 0.0f;
   }
-  VectorLoad(&Veye, px + dx * scale, py + dy * scale, pz + dz * scale);
+  VectorLoad(&kovaPlayerCtl.Veye, px + dx * scale, py + dy * scale, pz + dz * scale);
 }
 
 void kovaPlayerFireStep(double elapsed) {
   if (is_firing != 1) return;
-  kovaAddBulletSlot(static_cast<float>(elapsed), static_cast<float>(rot_y), static_cast<float>(100 * distToStatic - 6),
-                    static_cast<float>(MtxPlayer.m[12]), static_cast<float>(MtxPlayer.m[13]),
-                    static_cast<float>(MtxPlayer.m[14]));
+  kovaAddBulletSlot(
+      static_cast<float>(elapsed), static_cast<float>(kovaPlayerCtl.rot_y),
+      static_cast<float>(100 * kovaFrameState.distToStatic - 6), static_cast<float>(kovaPlayerCtl.MtxPlayer.m[12]),
+      static_cast<float>(kovaPlayerCtl.MtxPlayer.m[13]), static_cast<float>(kovaPlayerCtl.MtxPlayer.m[14]));
 }
 
 void kovaPlayerPickupStep(double elapsed) {
   kovaUpdateBonusList(elapsed);
-  const int i = kovaCheckBonusCollision(player.plyRadiusCol, static_cast<float>(MtxPlayer.m[12]),
-                                        static_cast<float>(MtxPlayer.m[13]), static_cast<float>(MtxPlayer.m[14]));
+  const int i = kovaCheckBonusCollision(kovaRun.player.plyRadiusCol, static_cast<float>(kovaPlayerCtl.MtxPlayer.m[12]),
+                                        static_cast<float>(kovaPlayerCtl.MtxPlayer.m[13]),
+                                        static_cast<float>(kovaPlayerCtl.MtxPlayer.m[14]));
   if (i < 0) return;
   kovaSoundPlay(SND_BONUS);
-  kovaPlayerUpdate(&player, i);
-  std::printf("player Score: %i\n", player.plyScore);
+  kovaPlayerUpdate(&kovaRun.player, i);
+  std::printf("player Score: %i\n", kovaRun.player.plyScore);
 }
 
 void kovaPlayerDashStep(double elapsed) {
   if (dashArmed() && is_dashing >= 1.0f) {
-    player.plyCurrentDashPower -= player.plyCurrentDash;
+    kovaRun.player.plyCurrentDashPower -= kovaRun.player.plyCurrentDash;
     char ring[] = "ring_blue.tga";
-    kovaAddBillboardSlot(0.0f, 0.5f, kovaTexManGetTextureId(ring), static_cast<float>(MtxPlayer.m[12]),
-                         static_cast<float>(MtxPlayer.m[13]) - 3.0f, static_cast<float>(MtxPlayer.m[14]),
-                         player.plyCurrentDash);
+    kovaAddBillboardSlot(0.0f, 0.5f, kovaTexManGetTextureId(ring), static_cast<float>(kovaPlayerCtl.MtxPlayer.m[12]),
+                         static_cast<float>(kovaPlayerCtl.MtxPlayer.m[13]) - 3.0f,
+                         static_cast<float>(kovaPlayerCtl.MtxPlayer.m[14]), kovaRun.player.plyCurrentDash);
     kovaSoundPlay(SND_DASH);
   }
   is_dashing -= static_cast<float>(elapsed);

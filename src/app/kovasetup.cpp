@@ -24,10 +24,16 @@
 #include "gameplay/kovabonus.h"
 #include "gameplay/kovabullet.h"
 #include "gameplay/kovadefs.h"
+#include "gameplay/kovaenemykind.h"
 #include "level/kovalevel.h"
 #include "model/milkshapemodel.h"
 
 static constexpr float PLAYER_START[3] = {100.0f, 10.0f, 0.0f};
+
+// What only the setup needs of the level: the material groups, the player's body and the
+// files the definition names.
+static int MtlDefault = 0, MtlLvl = 0, MtlPlyr = 0, MtlEnm = 0;
+static std::string fileEntity, filePreset, fileDMF, fileMusic;
 
 // Ends the process over missing level data: the log says why, and so does standard error
 // for a user at a terminal.
@@ -43,7 +49,7 @@ static constexpr float PLAYER_START[3] = {100.0f, 10.0f, 0.0f};
 }
 
 static void progress(const char* text) {
-  kovaGlPrintLoading(static_cast<float>(width), (height - 16) / 2, text, fontTex, 1, 12.0f);
+  kovaGlPrintLoading(static_cast<float>(kovaRun.width), (kovaRun.height - 16) / 2, text, kovaLevel.fontTex, 1, 12.0f);
 }
 
 static void identityAt(float* matrix, float x, float y, float z) {
@@ -58,24 +64,27 @@ void kovaSkyboxLoad() {
   for (int i = 0; i < 6; ++i) {
     char file[32];
     std::snprintf(file, sizeof file, "%s.tga", faces[i]);
-    skybox[i] = kovaTexManGetFreeId();
-    kovaTexManLoad(file, skybox[i], 1, GL_CLAMP_TO_EDGE);
-    std::printf("loaded %s #texid %d\n", faces[i], skybox[i]);
+    kovaLevel.skybox[i] = kovaTexManGetFreeId();
+    kovaTexManLoad(file, kovaLevel.skybox[i], 1, GL_CLAMP_TO_EDGE);
+    std::printf("loaded %s #texid %d\n", faces[i], kovaLevel.skybox[i]);
   }
 }
 
 // The six values of the level definition file, in the order the setup reads them; the
 // last replaces the name of the file being read.
 static void readLevelDefinition() {
-  const std::string file = fileNextLevel;
+  const std::string file = kovaRun.fileNextLevel;
   struct Entry {
     int node;
     std::string* value;
     bool traced;
   } entries[] = {
-      {KOVA_LVL_DEF, &fileEntity, true},    {KOVA_LVL_PRESETS, &filePreset, true},
-      {KOVA_LVL_DMF, &fileDMF, true},       {KOVA_LVL_MUSIC, &fileMusic, true},
-      {KOVA_LVL_TITLE, &fileLevelTitle, false}, {KOVA_LVL_NEXT, &fileNextLevel, true},
+      {KOVA_LVL_DEF, &fileEntity, true},
+      {KOVA_LVL_PRESETS, &filePreset, true},
+      {KOVA_LVL_DMF, &fileDMF, true},
+      {KOVA_LVL_MUSIC, &fileMusic, true},
+      {KOVA_LVL_TITLE, &kovaLevel.fileLevelTitle, false},
+      {KOVA_LVL_NEXT, &kovaRun.fileNextLevel, true},
   };
   for (const Entry& e : entries) {
     // An unreadable file or element reads as an empty text; the setup then stops on the map.
@@ -86,35 +95,35 @@ static void readLevelDefinition() {
 }
 
 static void createPlayerBody() {
-  PhysicsShape* sphere = physicsCreateSphere(nWorld, 2 * player.plyRadiusCol, 2 * player.plyRadiusCol,
-                                             2 * player.plyRadiusCol);
-  playerBody = physicsCreateBody(nWorld, sphere);
+  PhysicsShape* sphere = physicsCreateSphere(kovaLevel.nWorld, 2 * kovaRun.player.plyRadiusCol,
+                                             2 * kovaRun.player.plyRadiusCol, 2 * kovaRun.player.plyRadiusCol);
+  kovaLevel.playerBody = physicsCreateBody(kovaLevel.nWorld, sphere);
   kovalog("- kova \tlog : Adding Player to Newton !\n");
-  physicsBodySetMassMatrix(playerBody, 40.0f, 1.0f, 1.0f, 1.0f);
-  physicsBodySetForceCallback(playerBody, PhysicsApplyForceAndTorque);
-  physicsBodySetTransformCallback(playerBody, PhysicsSetTransform);
-  physicsWorldWakeBody(nWorld, playerBody);
-  physicsBodySetAutoSleep(playerBody, 0);
+  physicsBodySetMassMatrix(kovaLevel.playerBody, 40.0f, 1.0f, 1.0f, 1.0f);
+  physicsBodySetForceCallback(kovaLevel.playerBody, PhysicsApplyForceAndTorque);
+  physicsBodySetTransformCallback(kovaLevel.playerBody, PhysicsSetTransform);
+  physicsWorldWakeBody(kovaLevel.nWorld, kovaLevel.playerBody);
+  physicsBodySetAutoSleep(kovaLevel.playerBody, 0);
   float matrix[16];
   identityAt(matrix, PLAYER_START[0], PLAYER_START[1], PLAYER_START[2]);
-  physicsBodySetMatrix(playerBody, matrix);
-  PhysicsSetTransform(playerBody, matrix);
-  physicsReleaseShape(nWorld, sphere);
+  physicsBodySetMatrix(kovaLevel.playerBody, matrix);
+  PhysicsSetTransform(kovaLevel.playerBody, matrix);
+  physicsReleaseShape(kovaLevel.nWorld, sphere);
 }
 
 static void setMaterialRules() {
-  MtlDefault = physicsMaterialDefaultGroup(nWorld);
-  physicsMaterialSetSoftness(nWorld, MtlDefault, MtlDefault, 0.1f);
-  physicsMaterialSetElasticity(nWorld, MtlDefault, MtlDefault, 0.1f);
-  physicsMaterialSetFriction(nWorld, MtlDefault, MtlDefault, 0.9f, 0.3f);
-  physicsMaterialSetCollidable(nWorld, MtlDefault, MtlDefault, 1);
+  MtlDefault = physicsMaterialDefaultGroup(kovaLevel.nWorld);
+  physicsMaterialSetSoftness(kovaLevel.nWorld, MtlDefault, MtlDefault, 0.1f);
+  physicsMaterialSetElasticity(kovaLevel.nWorld, MtlDefault, MtlDefault, 0.1f);
+  physicsMaterialSetFriction(kovaLevel.nWorld, MtlDefault, MtlDefault, 0.9f, 0.3f);
+  physicsMaterialSetCollidable(kovaLevel.nWorld, MtlDefault, MtlDefault, 1);
   MtlLvl = MtlDefault;
-  MtlPlyr = physicsMaterialCreateGroup(nWorld);
-  MtlEnm = physicsMaterialCreateGroup(nWorld);
-  physicsMaterialSetFriction(nWorld, MtlPlyr, MtlLvl, 0.9f, 0.3f);
-  physicsMaterialSetElasticity(nWorld, MtlPlyr, MtlLvl, 0.01f);
-  physicsBodySetMaterialGroup(playerBody, MtlPlyr);
-  physicsBodySetLinearDamping(playerBody, 1.0f);
+  MtlPlyr = physicsMaterialCreateGroup(kovaLevel.nWorld);
+  MtlEnm = physicsMaterialCreateGroup(kovaLevel.nWorld);
+  physicsMaterialSetFriction(kovaLevel.nWorld, MtlPlyr, MtlLvl, 0.9f, 0.3f);
+  physicsMaterialSetElasticity(kovaLevel.nWorld, MtlPlyr, MtlLvl, 0.01f);
+  physicsBodySetMaterialGroup(kovaLevel.playerBody, MtlPlyr);
+  physicsBodySetLinearDamping(kovaLevel.playerBody, 1.0f);
 }
 
 static void loadModel(MODEL* model, const char* file, const char* failure) {
@@ -123,21 +132,13 @@ static void loadModel(MODEL* model, const char* file, const char* failure) {
 }
 
 static void createEnemies() {
-  static const struct {
-    const char* file;
-    const char* failure;
-  } kinds[] = {
-      {"models/zumbiz.ms3d", "Couldn't load the model data\\zumbiz.ms3d"},
-      {"models/ninbotz.ms3d", "Couldn't load the model data\\ninbotz.ms3d"},
-      {"models/golem2.ms3d", "Couldn't load the model data\\golem.ms3d"},
-  };
   int i = 0;
-  for (ENEMY* e = enemyList; e; e = e->next) {
+  for (ENEMY* e = kovaLevel.enemyList; e; e = e->next) {
     kovalog("- kova \tlog : Adding Enemy to Newton !\n");
     const float radius = 2 * e->enmRadiusCol;
-    PhysicsShape* sphere = physicsCreateSphere(nWorld, radius, radius, radius);
-    PhysicsBody* body = physicsCreateBody(nWorld, sphere);
-    newtonTmpCol[i] = body;
+    PhysicsShape* sphere = physicsCreateSphere(kovaLevel.nWorld, radius, radius, radius);
+    PhysicsBody* body = physicsCreateBody(kovaLevel.nWorld, sphere);
+    kovaLevel.newtonTmpCol[i] = body;
     physicsBodySetMassMatrix(body, 20.0f, 1.0f, 1.0f, 1.0f);
     physicsBodySetForceCallback(body, EnmApplyForceAndTorque);
     float matrix[16];
@@ -147,11 +148,11 @@ static void createEnemies() {
     physicsBodySetLinearDamping(body, 0.5f);
     physicsBodySetUserData(body, e);
     physicsBodySetMaterialGroup(body, MtlEnm);
-    physicsReleaseShape(nWorld, sphere);
-    Model_New(&Enm[i]);
-    if (e->enmType >= 1 && e->enmType <= 3) {
-      if (!Model_LoadModelData(&Enm[i], kinds[e->enmType - 1].file, "test")) modelMissing(kinds[e->enmType - 1].failure);
-      enmNum += 1;
+    physicsReleaseShape(kovaLevel.nWorld, sphere);
+    Model_New(&kovaLevel.Enm[i]);
+    if (const ENEMYKIND* kind = kovaEnemyKind(e->enmType)) {
+      if (!Model_LoadModelData(&kovaLevel.Enm[i], kind->modelFile, "test")) modelMissing(kind->missingText);
+      if (kind->countsForWin) kovaLevel.enmNum += 1;
     }
     e->id = i;
     e->enmState = 0;
@@ -163,8 +164,8 @@ static void createEnemies() {
 static float lowestPoint() {
   float lowest = 0.0f;
   bool any = false;
-  for (unsigned o = 0; o < dmf.numObjects; ++o) {
-    const dmf_object_t& object = dmf.objectList[o];
+  for (unsigned o = 0; o < kovaLevel.dmf.numObjects; ++o) {
+    const dmf_object_t& object = kovaLevel.dmf.objectList[o];
     for (unsigned v = 0; v < object.numVertices; ++v) {
       const float y = object.vertices[v].y + KOVA_LEVEL_OFFSET_Y;
       if (!any || y < lowest) lowest = y;
@@ -178,39 +179,38 @@ static float lowestPoint() {
 static void kovaLevelCollisionCallback(PhysicsBody*, PhysicsBody*, const float*, int, int, const int*) {}
 
 void kovaLevelBegin() {
-  running = 1;
-  gamemode = 1;
-  enmNum = 0;
-  enemyList = nullptr;
-  gameStat = -1;
+  kovaRun.running = 1;
+  kovaRun.gamemode = 1;
+  kovaLevel.enmNum = 0;
+  kovaLevel.enemyList = nullptr;
+  kovaRun.gameStat = -1;
 }
 
 void kovaLevelSetup() {
   kovalog("- kova \tlog : Loading new level !\n");
-  VectorLoad(&Veye, 0.0f, 300.0f, -400.0f);
-  VectorLoad(&VplayerMove, 0.0f, 0.0f, 0.0f);
-  VectorLoad(&VplayerStrafe, 0.0f, 0.0f, 0.0f);
-  MatrixLoadIdentity(&MtxPlayer);
-  MatrixLoadIdentity(&MtxTmp);
-  player.plyTotalLife = 100;
-  player.plyLifeLossCarry = 0.0f;
-  player.plyRadiusCol = 2.5f;
-  player.plyCurrentWeapon = 1;
-  player.plyCurrentWPower = 10.0f;
-  player.plyCurrentDash = 15.0f;
-  player.plyCurrentDashPower = 100.0f;
+  VectorLoad(&kovaPlayerCtl.Veye, 0.0f, 300.0f, -400.0f);
+  VectorLoad(&kovaPlayerCtl.VplayerMove, 0.0f, 0.0f, 0.0f);
+  VectorLoad(&kovaPlayerCtl.VplayerStrafe, 0.0f, 0.0f, 0.0f);
+  MatrixLoadIdentity(&kovaPlayerCtl.MtxPlayer);
+  kovaRun.player.plyTotalLife = 100;
+  kovaRun.player.plyLifeLossCarry = 0.0f;
+  kovaRun.player.plyRadiusCol = 2.5f;
+  kovaRun.player.plyCurrentWeapon = 1;
+  kovaRun.player.plyCurrentWPower = 10.0f;
+  kovaRun.player.plyCurrentDash = 15.0f;
+  kovaRun.player.plyCurrentDashPower = 100.0f;
 
   kovaSetResDir("./textures/");
-  fontTex = kovaTexManGetFreeId();
-  kovaTexManSetTexture(fontTex, "font.tga", fontTex);
-  const int fontLoaded = fontLoad("textures/font.tga", fontTex);
-  std::printf("font tex #%d #succes %d\n", fontTex, fontLoaded);
+  kovaLevel.fontTex = kovaTexManGetFreeId();
+  kovaTexManSetTexture(kovaLevel.fontTex, "font.tga", kovaLevel.fontTex);
+  const int fontLoaded = fontLoad("textures/font.tga", kovaLevel.fontTex);
+  std::printf("font tex #%d #succes %d\n", kovaLevel.fontTex, fontLoaded);
   progress("Loading font");
 
   kovaGlOrthoBegin();
-  nWorld = physicsCreateWorld();
-  physicsSetSolverModel(nWorld, 3);
-  physicsSetFrictionModel(nWorld, 1);
+  kovaLevel.nWorld = physicsCreateWorld();
+  physicsSetSolverModel(kovaLevel.nWorld, 3);
+  physicsSetFrictionModel(kovaLevel.nWorld, 1);
   kovalog("- kova \tlog : Newton Creation Success !\n");
   progress("Loading NGD");
 
@@ -224,17 +224,17 @@ void kovaLevelSetup() {
   readLevelDefinition();
 
   kovaSetResDir("./textures/");
-  if (ReadDMF(&dmf, fileDMF.c_str(), ProgressCallback, TextureLoadCallback) != 0)
+  if (ReadDMF(&kovaLevel.dmf, fileDMF.c_str(), ProgressCallback, TextureLoadCallback) != 0)
     fatal("- kova \terror : DMF loading failed !\n");
   kovalog("- kova \tlog : DMF loading Success !\n");
-  TriangulateDMF(&dmf);
-  ScaleDMF(&dmf, 0.2f, 0.2f, 0.2f, 1.0f, dmf.version >= DMF_VERSION_1_1 ? -1.0f : 1.0f);
-  dmf.glDisplayList = 1;
-  kovaCompileDmf(dmf, 1, nWorld, kovaLevelCollisionCallback);
+  TriangulateDMF(&kovaLevel.dmf);
+  ScaleDMF(&kovaLevel.dmf, 0.2f, 0.2f, 0.2f, 1.0f, kovaLevel.dmf.version >= DMF_VERSION_1_1 ? -1.0f : 1.0f);
+  kovaLevel.dmf.glDisplayList = 1;
+  kovaCompileDmf(kovaLevel.dmf, 1, kovaLevel.nWorld, kovaLevelCollisionCallback);
   levelLowestY = lowestPoint();
   progress("Loading level");
 
-  music = audioMusicLoad(fileMusic.c_str());
+  kovaLevel.music = audioMusicLoad(fileMusic.c_str());
   kovaLoadResXmlCfg(fileEntity.c_str());
   progress("Loading entities");
   kovaLoadResXmlCfg(filePreset.c_str());
@@ -242,54 +242,54 @@ void kovaLevelSetup() {
   kovaLoadBonusPresetXmlCfg(filePreset.c_str());
   progress("Loading bonus presets");
 
-  enemyList = kovaLoadEnmXmlCfg(fileEntity.c_str());
-  if (!enemyList) fatal("- kova \terror : No enemy list loaded !\n");
-  StaticPStm = kovaLoadPStmXmlCfg(fileEntity.c_str());
-  if (!StaticPStm) fatal("- kova \terror : No PStm list loaded !\n");
-  PresetPStm = kovaLoadPStmPresetXmlCfg(filePreset.c_str());
-  if (!PresetPStm) fatal("- kova \terror : No PStm Preset list loaded !\n");
+  kovaLevel.enemyList = kovaLoadEnmXmlCfg(fileEntity.c_str());
+  if (!kovaLevel.enemyList) fatal("- kova \terror : No enemy list loaded !\n");
+  kovaLevel.StaticPStm = kovaLoadPStmXmlCfg(fileEntity.c_str());
+  if (!kovaLevel.StaticPStm) fatal("- kova \terror : No PStm list loaded !\n");
+  kovaLevel.PresetPStm = kovaLoadPStmPresetXmlCfg(filePreset.c_str());
+  if (!kovaLevel.PresetPStm) fatal("- kova \terror : No PStm Preset list loaded !\n");
 
   kovaSetResDir("./models/");
-  loadModel(&Model, "models/brigand.ms3d", "Couldn't load the model data\\zombie.ms3d");
-  loadModel(&Bonus, "models/bonus.ms3d", "Couldn't load the model data\\bonus.ms3d");
-  kovaBonusSetModel(&Bonus);
+  loadModel(&kovaLevel.Model, "models/brigand.ms3d", "Couldn't load the model data\\zombie.ms3d");
+  loadModel(&kovaLevel.Bonus, "models/bonus.ms3d", "Couldn't load the model data\\bonus.ms3d");
+  kovaBonusSetModel(&kovaLevel.Bonus);
 
   createPlayerBody();
   setMaterialRules();
   createEnemies();
 
   kovaFrameResetClock();
-  kova_particleDrawStatic(StaticPStm, 0, 0, 0, 0.1);
+  kova_particleDrawStatic(kovaLevel.StaticPStm, 0, 0, 0, 0.1);
   kovaGlOrthoEnd();
   kovaFadeSetState(-1);
-  audioSetSfxMasterVolume(volumeSfx);
-  audioMusicSetMasterVolume(music, volumeMusic);
-  audioMusicSetLooping(music, 1);
-  audioMusicPlay(music);
+  audioSetSfxMasterVolume(kovaRun.volumeSfx);
+  audioMusicSetMasterVolume(kovaLevel.music, kovaRun.volumeMusic);
+  audioMusicSetLooping(kovaLevel.music, 1);
+  audioMusicPlay(kovaLevel.music);
 }
 
 void kovaLevelTeardown() {
-  audioMusicFree(music);
-  music = nullptr;
-  glDeleteLists(dmf.glDisplayList, 1);
-  physicsDestroyWorld(nWorld);
-  nWorld = nullptr;
-  playerBody = nullptr;
-  for (PhysicsBody*& body : newtonTmpCol) body = nullptr;
-  kovaFreeEnmList(enemyList);
-  enemyList = nullptr;
-  kovaFreePStmList(StaticPStm);
-  StaticPStm = nullptr;
-  kovaFreePStmList(PresetPStm);
-  PresetPStm = nullptr;
+  audioMusicFree(kovaLevel.music);
+  kovaLevel.music = nullptr;
+  glDeleteLists(kovaLevel.dmf.glDisplayList, 1);
+  physicsDestroyWorld(kovaLevel.nWorld);
+  kovaLevel.nWorld = nullptr;
+  kovaLevel.playerBody = nullptr;
+  for (PhysicsBody*& body : kovaLevel.newtonTmpCol) body = nullptr;
+  kovaFreeEnmList(kovaLevel.enemyList);
+  kovaLevel.enemyList = nullptr;
+  kovaFreePStmList(kovaLevel.StaticPStm);
+  kovaLevel.StaticPStm = nullptr;
+  kovaFreePStmList(kovaLevel.PresetPStm);
+  kovaLevel.PresetPStm = nullptr;
   kovaFreePStmList(kovaGetDynPStm());
-  DynPStm = nullptr;
-  DynPStmList = nullptr;
+  kovaLevel.DynPStm = nullptr;
+  kovaLevel.DynPStmList = nullptr;
   kovaFreeBonusList();
-  Model_Delete(&Model);
-  Model_Delete(&Bonus);
-  for (MODEL& model : Enm) Model_Delete(&model);
-  kovaFontKill(fontTex);
-  FreeDMF(&dmf);
+  Model_Delete(&kovaLevel.Model);
+  Model_Delete(&kovaLevel.Bonus);
+  for (MODEL& model : kovaLevel.Enm) Model_Delete(&model);
+  kovaFontKill(kovaLevel.fontTex);
+  FreeDMF(&kovaLevel.dmf);
   kovaTexManFreeList();
 }

@@ -1,6 +1,8 @@
 // kovamatrix.cpp -- matrix operations, in place on caller-owned records.
 #include "core/kovamatrix.h"
 
+#include <GL/gl.h>
+
 #include <cmath>
 
 #include "core/kovavector.h"
@@ -30,4 +32,10 @@ void MatrixTranslate(MATRIX* m, float x, float y, float z) {
   m->m[12] += x;
   m->m[13] += y;
   m->m[14] += z;
+}
+
+void kovaGlBodyDraw(const MATRIX* p) {
+  float m[16];
+  for (int i = 0; i < 16; ++i) m[i] = static_cast<float>(p->m[i]);
+  glMultMatrixf(m);
 }

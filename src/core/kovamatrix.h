@@ -11,3 +11,5 @@ void MatrixLoadNull(MATRIX* m);  // identity orientation, position kept
 void MatrixCopy(MATRIX* m, const MATRIX* n);
 void MatrixRotateY(MATRIX* m, float angle);  // about the matrix's own Y axis, in degrees
 void MatrixTranslate(MATRIX* m, float x, float y, float z);  // world-frame shift
+// Multiplies the current GL matrix by p.
+void kovaGlBodyDraw(const MATRIX* p);

@@ -6,7 +6,6 @@
 #include <cstdio>
 
 #include "core/kovamatrix.h"
-#include "gameplay/kovaenemy.h"
 
 BILLBOARD billboardSlot[BILLBOARDMAXNUM];
 

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "core/kovalog.h"
+#include "core/kovaxml.h"
 #include "core/random_fl.h"
-#include "gameplay/kovaxml.h"
 
 float colors[COLORMAXNUM][3] = {
     {1.0f, 0.5f, 0.5f},  {1.0f, 0.75f, 0.5f}, {1.0f, 1.0f, 0.5f},  {0.75f, 1.0f, 0.5f},

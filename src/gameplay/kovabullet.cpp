@@ -8,12 +8,12 @@
 #include <cstdio>
 
 #include "core/kovamatrix.h"
-#include "core/kovasound.h"
 #include "core/kovatexman.h"
 #include "core/kovavector.h"
 #include "effects/kovabillboard.h"
 #include "effects/kovaoverlay.h"
 #include "gameplay/kovaenemy.h"
+#include "gameplay/kovasound.h"
 
 BULLET bulletSlot[BULLETMAXNUM];
 
@@ -21,10 +21,24 @@ float bulletLife = 0.5f;
 float bulletDelay = 0.7f;  // above the limit, so the first shot leaves at once
 float bulletMaxDelay = 0.2f;
 
-static constexpr int SND_FIRE = 13;
-static constexpr int SND_IMPACT = 18;
-static constexpr float BULLET_SPEED = 150.0f;
-static constexpr float BULLET_RADIUS = 3.0f;
+// What a shot of each weapon is. The player has one weapon, row 0; a new weapon is a row
+// here and a bulType the firing code passes on.
+struct WEAPON {
+  float bulForwardSpeed;
+  float bulRadiusCol;
+  int bulDamage;
+  int fireSound;
+  int impactSound;
+};
+static constexpr WEAPON weapons[] = {
+    {150.0f, 3.0f, 2, 13, 18},  // the blue box gun
+};
+static constexpr int PLAYER_WEAPON = 0;
+static constexpr int WEAPON_COUNT = static_cast<int>(sizeof weapons / sizeof weapons[0]);
+
+static const WEAPON& weaponOf(const BULLET* b) {
+  return weapons[b->bulType >= 0 && b->bulType < WEAPON_COUNT ? b->bulType : PLAYER_WEAPON];
+}
 static constexpr float IMPACT_DEPTH = -5.0f;  // how far past the wall a bullet strikes it
 
 void kovaAddBulletSlot(float elapsed, float angle, float dist, float x, float y, float z) {
@@ -34,21 +48,23 @@ void kovaAddBulletSlot(float elapsed, float angle, float dist, float x, float y,
     BULLET* b = &bulletSlot[i];
     if (b->bulState != 0) continue;
     printf(" adding bullet : %d\n", i);
-    b->bulType = 0;
+    const WEAPON& w = weapons[PLAYER_WEAPON];
+    b->bulType = PLAYER_WEAPON;
     b->bulAngle = angle;
     b->bulState = 1;
     b->distToStatic = dist;
     b->bulLife = bulletLife;
-    b->bulForwardSpeed = BULLET_SPEED;
+    b->bulForwardSpeed = w.bulForwardSpeed;
     b->bulSpeedFactor = 0;
     b->bulPosX = x;
     b->bulPosY = y;
     b->bulPosZ = z;
-    b->bulRadiusCol = BULLET_RADIUS;
+    b->bulRadiusCol = w.bulRadiusCol;
+    b->bulDamage = w.bulDamage;
     // The time past the delay counts towards the next shot (at most one frame's worth, so
     // that a pause in firing gives no burst): the rate of fire is the same at any frame rate.
     bulletDelay = std::min(bulletDelay - bulletMaxDelay, elapsed);
-    kovaSoundPlay(SND_FIRE);
+    kovaSoundPlay(w.fireSound);
     return;
   }
 }
@@ -83,7 +99,7 @@ static void flyBullet(BULLET* b, double elapsed, int impactTex) {
     kovaAddBillboardSlot(1.0f, 0.5f, impactTex, b->bulPosX, b->bulPosY + 6, b->bulPosZ, 15);
     b->bulLife = 0;
     b->bulState = 0;
-    kovaSoundPlay(SND_IMPACT);
+    kovaSoundPlay(weaponOf(b).impactSound);
   }
 }
 
@@ -100,7 +116,7 @@ void kovaUpdateBulletList(double elapsed) {
   if (textured) glEnable(GL_TEXTURE_2D);
 }
 
-int kovaCheckBulletCollision(float radius, float x, float y, float z) {
+int kovaCheckBulletCollision(float radius, float x, float y, float z, int* damage) {
   for (int i = 0; i < BULLETMAXNUM; ++i) {
     BULLET* b = &bulletSlot[i];
     if (b->bulState <= 0) continue;
@@ -108,6 +124,7 @@ int kovaCheckBulletCollision(float radius, float x, float y, float z) {
     const float d = kovaGetDistance3D(b->bulPosX, b->bulPosY, b->bulPosZ, x, y, z);
     if (!(radius + b->bulRadiusCol > d)) continue;
     b->bulState = 0;  // spent: it flies on but hits nothing more
+    if (damage) *damage = b->bulDamage;
     return 1;
   }
   return 0;
@@ -123,5 +140,6 @@ void kovaFreeBulletList() {
     b.bulForwardSpeed = 0;
     b.bulSpeedFactor = 0;
     b.distToStatic = 100;
+    b.bulDamage = 0;
   }
 }

@@ -4,7 +4,7 @@
 constexpr int BULLETMAXNUM = 15;
 
 struct BULLET {
-  int bulType;  // always 0
+  int bulType;  // the row of the weapon table it was fired from
   int id;
   float bulPosX, bulPosY, bulPosZ;
   float bulAngle;  // heading in degrees, along (sin a, 0, cos a)
@@ -14,6 +14,7 @@ struct BULLET {
   float bulForwardSpeed;
   float bulSpeedFactor;
   float distToStatic;  // distance left to the level geometry ahead; negative once past it
+  int bulDamage;       // life points a hit takes
 };
 
 extern BULLET bulletSlot[BULLETMAXNUM];
@@ -33,5 +34,6 @@ void kovaUpdateBulletList(double elapsed);
 void kovaFreeBulletList();
 
 // --- hits
-// 1 when a flying bullet meets the sphere of radius at (x, y, z); that bullet is spent.
-int kovaCheckBulletCollision(float radius, float x, float y, float z);
+// 1 when a flying bullet meets the sphere of radius at (x, y, z); that bullet is spent and
+// damage (when given) receives the life points it takes. 0 and damage untouched otherwise.
+int kovaCheckBulletCollision(float radius, float x, float y, float z, int* damage = nullptr);

@@ -9,8 +9,8 @@
 
 #include "core/kovalog.h"
 #include "core/kovatexman.h"
+#include "core/kovaxml.h"
 #include "gameplay/kovaplayer.h"
-#include "gameplay/kovaxml.h"
 
 static const char* const lvlNodeNames[KOVA_LVL_NODES] = {"leveldef",   "levelpresets", "leveldmf",
                                                          "levelmusic", "levelnext",    "leveltitle"};

@@ -1,7 +1,5 @@
-// kovaenemy.cpp -- enemy and bind lists, distances, the pickup cube and matrix hand-over.
+// kovaenemy.cpp -- enemy and bind lists, distances and the pickup cube.
 #include "gameplay/kovaenemy.h"
-
-#include <GL/gl.h>
 
 #include <cmath>
 #include <cstdio>
@@ -55,10 +53,4 @@ static bool insideOpen(float p, float centre, float half) { return centre - half
 
 int kovaGetBoxCollide(float, float x1, float y1, float z1, float size2, float x2, float y2, float z2) {
   return insideOpen(x1, x2, size2) && insideOpen(y1, y2, size2) && insideOpen(z1, z2, size2) ? 1 : 0;
-}
-
-void kovaGlBodyDraw(const MATRIX* p) {
-  float m[16];
-  for (int i = 0; i < 16; ++i) m[i] = static_cast<float>(p->m[i]);
-  glMultMatrixf(m);
 }

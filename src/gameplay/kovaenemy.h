@@ -1,5 +1,5 @@
-// kovaenemy.h -- the level's enemy and bind lists, and the small geometric helpers the
-// gameplay and effects code share.
+// kovaenemy.h -- the level's enemy and bind lists, and the distance and pickup-cube helpers the
+// gameplay code shares.
 #pragma once
 
 #include <cstdint>
@@ -58,5 +58,3 @@ float kovaGetDistance3D(float sx, float sy, float sz, float dx, float dy, float 
 // 1 when (x1, y1, z1) lies strictly inside the cube of half edge size2 around (x2, y2, z2).
 // size1 is ignored.
 int kovaGetBoxCollide(float size1, float x1, float y1, float z1, float size2, float x2, float y2, float z2);
-// Multiplies the current GL matrix by p.
-void kovaGlBodyDraw(const MATRIX* p);

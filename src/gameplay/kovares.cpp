@@ -3,10 +3,10 @@
 #include <string>
 
 #include "core/kovalog.h"
-#include "core/kovasound.h"
 #include "core/kovatexman.h"
+#include "core/kovaxml.h"
 #include "gameplay/kovadefs.h"
-#include "gameplay/kovaxml.h"
+#include "gameplay/kovasound.h"
 
 // A texture element: loaded unless a slot already holds its (lower-cased) name.
 static void loadTexture(const pugi::xml_node& element) {

@@ -37,10 +37,10 @@ struct Outcome {
 // The nearest living enemy, or nullptr.
 const ENEMY* nearestEnemy(float px, float pz, float* distance) {
   const ENEMY* nearest = nullptr;
-  for (const ENEMY* e = enemyList; e; e = e->next) {
+  for (const ENEMY* e = kovaLevel.enemyList; e; e = e->next) {
     if (e->enmState == 5) continue;
     float m[16];
-    physicsBodyGetMatrix(newtonTmpCol[e->id], m);
+    physicsBodyGetMatrix(kovaLevel.newtonTmpCol[e->id], m);
     const float d = std::hypot(m[12] - px, m[14] - pz);
     if (!nearest || d < *distance) {
       nearest = e;
@@ -52,10 +52,10 @@ const ENEMY* nearestEnemy(float px, float pz, float* distance) {
 
 std::string survivors() {
   std::string out;
-  for (const ENEMY* e = enemyList; e; e = e->next) {
+  for (const ENEMY* e = kovaLevel.enemyList; e; e = e->next) {
     if (e->enmState == 5) continue;
     float m[16];
-    physicsBodyGetMatrix(newtonTmpCol[e->id], m);
+    physicsBodyGetMatrix(kovaLevel.newtonTmpCol[e->id], m);
     char line[96];
     std::snprintf(line, sizeof line, " kind %d state %d life %d at (%.0f, %.0f, %.0f);", e->enmType, e->enmState,
                   e->enmTotalLife, m[12], m[13], m[14]);
@@ -68,7 +68,7 @@ class Campaign : public Playtest {
  protected:
   // Plays level n (1 to 3) at fps frames/s until it is won or lost, or the time runs out.
   Outcome play(int n, int fps, Policy policy) {
-    fileNextLevel = "def/lvl" + std::to_string(n) + ".xml";
+    kovaRun.fileNextLevel = "def/lvl" + std::to_string(n) + ".xml";
     kovaLevelBegin();
     kovaLevelSetup();
     frameTime_ = -1.0;
@@ -78,19 +78,19 @@ class Campaign : public Playtest {
     if (policy == Policy::Fight) platformScriptMouseButton(KOVA_MOUSE_BUTTON_LEFT, KOVA_PRESS);
     const int limit = static_cast<int>(kTimeLimit * fps);
     int i = 0;
-    for (; i < limit && gameStat == -1 && running; ++i) {
+    for (; i < limit && kovaRun.gameStat == -1 && kovaRun.running; ++i) {
       if (policy == Policy::Fight) {
         float distance = 0.0f;
         if (const ENEMY* target = nearestEnemy(px(), pz(), &distance)) {
           float m[16];
-          physicsBodyGetMatrix(newtonTmpCol[target->id], m);
+          physicsBodyGetMatrix(kovaLevel.newtonTmpCol[target->id], m);
           const double wanted = std::atan2(m[12] - px(), m[14] - pz()) * 180.0 / PI;
-          const double turn = std::remainder(wanted - rot_y, 360.0);
+          const double turn = std::remainder(wanted - kovaPlayerCtl.rot_y, 360.0);
           // The mouse turns 0.3 degrees per pixel, leftwards for a positive turn.
-          platformScriptMouseMove(static_cast<int>(xpos - std::lround(turn / 0.3)), static_cast<int>(ypos));
+          platformScriptMouseMove(static_cast<int>(kovaRun.xpos - std::lround(turn / 0.3)), static_cast<int>(kovaRun.ypos));
           platformScriptKey(KOVA_KEY_W, distance > 60.0f ? KOVA_PRESS : KOVA_RELEASE);
         }
-        const bool dash = player.plyTotalLife < 30 && !dashHeld;
+        const bool dash = kovaRun.player.plyTotalLife < 30 && !dashHeld;
         platformScriptMouseButton(KOVA_MOUSE_BUTTON_RIGHT, dash ? KOVA_PRESS : KOVA_RELEASE);
         dashHeld = dash;
       }
@@ -98,10 +98,10 @@ class Campaign : public Playtest {
       if (py() < levelLowestY - 20.0f) o.fell = true;
     }
     o.survivors = survivors();
-    o.won = gameStat == 1;
-    o.lost = gameStat == 0;
+    o.won = kovaRun.gameStat == 1;
+    o.lost = kovaRun.gameStat == 0;
     o.seconds = i * frame;
-    o.life = player.plyTotalLife;
+    o.life = kovaRun.player.plyTotalLife;
     platformScriptMouseButton(KOVA_MOUSE_BUTTON_LEFT, KOVA_RELEASE);
     platformScriptMouseButton(KOVA_MOUSE_BUTTON_RIGHT, KOVA_RELEASE);
     platformScriptKey(KOVA_KEY_W, KOVA_RELEASE);

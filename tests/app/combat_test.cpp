@@ -28,7 +28,7 @@ TestEnemy target(float z) { return {1, 100.0f, 10.0f, z, 0.0f, 0.0f, 10.0f, 5.0f
 // Where enemy i's body is now.
 void enemyPosition(int i, float* x, float* y, float* z) {
   float m[16];
-  physicsBodyGetMatrix(newtonTmpCol[i], m);
+  physicsBodyGetMatrix(kovaLevel.newtonTmpCol[i], m);
   *x = m[12];
   *y = m[13];
   *z = m[14];
@@ -48,7 +48,7 @@ class Combat : public Playtest {
     Wounds w;
     platformScriptMouseButton(KOVA_MOUSE_BUTTON_LEFT, KOVA_PRESS);
     int life = e->enmTotalLife;
-    for (int i = 0; i < maxFrames && running; ++i) {
+    for (int i = 0; i < maxFrames && kovaRun.running; ++i) {
       frames(1);
       if (e->enmTotalLife != life) {
         life = e->enmTotalLife;
@@ -80,24 +80,24 @@ TEST_F(Combat, SixHitsKillAnEnemyOfLife10ForScoreABurstAndABonusThePlayerWalksIn
   // The second enemy, far off and counted, keeps the kill from winning the level.
   loadLevel({target(400.0f), target(-400.0f)});
   settle();
-  rot_y = 90.0;  // heading +x, open yard ahead
+  kovaPlayerCtl.rot_y = 90.0;  // heading +x, open yard ahead
   placeEnemy(0, 30.0f, 0.0f, 0.0f);
   frames(30);
-  ASSERT_GT(enemyList->enmDistToPlayer, 10.0f) << "the target must not attack";
-  ASSERT_LT(enemyList->enmDistToPlayer, 40.0f);
+  ASSERT_GT(kovaLevel.enemyList->enmDistToPlayer, 10.0f) << "the target must not attack";
+  ASSERT_LT(kovaLevel.enemyList->enmDistToPlayer, 40.0f);
   float ex, ey, ez;
   enemyPosition(0, &ex, &ey, &ez);
-  const int enemies = enmNum, score = player.plyScore, life = player.plyTotalLife;
+  const int enemies = kovaLevel.enmNum, score = kovaRun.player.plyScore, life = kovaRun.player.plyTotalLife;
 
-  const Wounds w = fireUntilDead(enemyList);
+  const Wounds w = fireUntilDead(kovaLevel.enemyList);
   EXPECT_EQ(w.life, (std::vector<int>{8, 6, 4, 2, 0, -2}));
   EXPECT_EQ(w.state, (std::vector<int>{4, 4, 4, 4, 4, 5}));
   ASSERT_GT(w.framesToKill, 0) << "the target never died";
-  EXPECT_EQ(player.plyScore, score + 200);
-  EXPECT_EQ(enmNum, enemies - 1);
-  EXPECT_EQ(player.plyTotalLife, life) << "a still target 30 units off drains nothing";
+  EXPECT_EQ(kovaRun.player.plyScore, score + 200);
+  EXPECT_EQ(kovaLevel.enmNum, enemies - 1);
+  EXPECT_EQ(kovaRun.player.plyTotalLife, life) << "a still target 30 units off drains nothing";
 
-  const particleStm* burst = DynPStm;
+  const particleStm* burst = kovaLevel.DynPStm;
   ASSERT_NE(burst, nullptr) << "no death burst";
   EXPECT_NEAR(burst->x, ex, 0.1f);
   EXPECT_NEAR(burst->y, ey, 0.1f);
@@ -115,14 +115,14 @@ TEST_F(Combat, SixHitsKillAnEnemyOfLife10ForScoreABurstAndABonusThePlayerWalksIn
   platformScriptMouseButton(KOVA_MOUSE_BUTTON_LEFT, KOVA_PRESS);
   frames(60);
   platformScriptMouseButton(KOVA_MOUSE_BUTTON_LEFT, KOVA_RELEASE);
-  EXPECT_EQ(enemyList->enmTotalLife, -2);
-  EXPECT_EQ(enemyList->enmState, 5);
-  EXPECT_EQ(player.plyScore, score + 200);
-  EXPECT_EQ(enmNum, enemies - 1);
+  EXPECT_EQ(kovaLevel.enemyList->enmTotalLife, -2);
+  EXPECT_EQ(kovaLevel.enemyList->enmState, 5);
+  EXPECT_EQ(kovaRun.player.plyScore, score + 200);
+  EXPECT_EQ(kovaLevel.enmNum, enemies - 1);
 
   // Walk into it with room for either kind to show what it gives.
-  player.plyTotalLife = 90;
-  player.plyCurrentDashPower = 10.0f;
+  kovaRun.player.plyTotalLife = 90;
+  kovaRun.player.plyCurrentDashPower = 10.0f;
   const BONUS preset = bonusSlotPreset[kind];
   platformScriptKey(KOVA_KEY_W, KOVA_PRESS);
   int walked = 0;
@@ -134,39 +134,39 @@ TEST_F(Combat, SixHitsKillAnEnemyOfLife10ForScoreABurstAndABonusThePlayerWalksIn
   ASSERT_EQ(bonusSlotList[slot].bonState, 0) << "the bonus was never collected";
   EXPECT_GT(bonusSlotList[slot].bonLife, 0.0f) << "the bonus ran out instead of being collected";
   EXPECT_NEAR(px(), ex, 3.0f) << "collected away from where it lay";
-  EXPECT_EQ(player.plyScore, score + 200 + preset.bonScorePower);
-  EXPECT_EQ(player.plyTotalLife, 90 + (preset.bonLifePower > 0 ? preset.bonLifePower : 0));
-  EXPECT_FLOAT_EQ(player.plyCurrentDashPower, std::max(10.0f, static_cast<float>(preset.bonDashPower)));
+  EXPECT_EQ(kovaRun.player.plyScore, score + 200 + preset.bonScorePower);
+  EXPECT_EQ(kovaRun.player.plyTotalLife, 90 + (preset.bonLifePower > 0 ? preset.bonLifePower : 0));
+  EXPECT_FLOAT_EQ(kovaRun.player.plyCurrentDashPower, std::max(10.0f, static_cast<float>(preset.bonDashPower)));
   EXPECT_GT(preset.bonScorePower + preset.bonLifePower + preset.bonDashPower, 0) << "the campaign's bonus gives nothing";
 }
 
 TEST_F(Combat, KillingEveryCountedEnemyWinsTheLastLevelOfTheChain) {
   loadLevel({target(400.0f), target(-400.0f)});
   settle();
-  rot_y = 90.0;
+  kovaPlayerCtl.rot_y = 90.0;
   placeEnemy(0, 30.0f, 0.0f, 0.0f);
   placeEnemy(1, 0.0f, 0.0f, -40.0f);  // behind the first line of fire
   frames(30);
-  ASSERT_EQ(enmNum, 2);
+  ASSERT_EQ(kovaLevel.enmNum, 2);
 
-  ASSERT_GT(fireUntilDead(enemyList).framesToKill, 0);
+  ASSERT_GT(fireUntilDead(kovaLevel.enemyList).framesToKill, 0);
   frames(40);  // the last shots fly out
-  EXPECT_EQ(enmNum, 1);
-  EXPECT_EQ(gameStat, -1) << "won with an enemy left";
+  EXPECT_EQ(kovaLevel.enmNum, 1);
+  EXPECT_EQ(kovaRun.gameStat, -1) << "won with an enemy left";
   EXPECT_NE(kovaFadeGetState(), 1);
 
-  rot_y = 180.0;  // heading -z, at the second enemy
-  ASSERT_GT(fireUntilDead(enemyList->next).framesToKill, 0);
-  EXPECT_EQ(enmNum, 0);
-  EXPECT_EQ(gameStat, 1);
+  kovaPlayerCtl.rot_y = 180.0;  // heading -z, at the second enemy
+  ASSERT_GT(fireUntilDead(kovaLevel.enemyList->next).framesToKill, 0);
+  EXPECT_EQ(kovaLevel.enmNum, 0);
+  EXPECT_EQ(kovaRun.gameStat, 1);
   EXPECT_EQ(kovaFadeGetState(), 1);
   // This level names "end" as its next one: after the win the chain shows the last screen.
-  EXPECT_EQ(fileNextLevel, "end");
+  EXPECT_EQ(kovaRun.fileNextLevel, "end");
   frames(95);
-  EXPECT_EQ(running, 1) << "the closing fade takes a second";
+  EXPECT_EQ(kovaRun.running, 1) << "the closing fade takes a second";
   frames(15);
-  EXPECT_EQ(running, 0);
-  EXPECT_EQ(gameStat, 1);
+  EXPECT_EQ(kovaRun.running, 0);
+  EXPECT_EQ(kovaRun.gameStat, 1);
 }
 
 // The colour the last frame left at a world point, read back from the frame it drew.
@@ -175,17 +175,18 @@ struct Rgb {
 };
 Rgb pixelAt(float x, float y, float z) {
   GLdouble modelview[16], projection[16];
-  const GLint viewport[4] = {0, 0, width, height};
+  const GLint viewport[4] = {0, 0, kovaRun.width, kovaRun.height};
   glMatrixMode(GL_PROJECTION);
   glPushMatrix();
   glLoadIdentity();
-  gluPerspective(60.0, static_cast<double>(width) / height, 1.0, 1024.0);
+  gluPerspective(60.0, static_cast<double>(kovaRun.width) / kovaRun.height, 1.0, 1024.0);
   glGetDoublev(GL_PROJECTION_MATRIX, projection);
   glPopMatrix();
   glMatrixMode(GL_MODELVIEW);
   glPushMatrix();
   glLoadIdentity();
-  gluLookAt(Veye.v[X], Veye.v[Y], Veye.v[Z], MtxPlayer.m[12], MtxPlayer.m[13], MtxPlayer.m[14], 0, 1, 0);
+  gluLookAt(kovaPlayerCtl.Veye.v[X], kovaPlayerCtl.Veye.v[Y], kovaPlayerCtl.Veye.v[Z], kovaPlayerCtl.MtxPlayer.m[12],
+            kovaPlayerCtl.MtxPlayer.m[13], kovaPlayerCtl.MtxPlayer.m[14], 0, 1, 0);
   glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
   glPopMatrix();
   GLdouble wx, wy, wz;
@@ -200,8 +201,8 @@ Rgb pixelAt(float x, float y, float z) {
 TEST_F(Combat, ShotsShowBlueWhateverTextureThePlayerModelLeftBound) {
   loadLevel({target(400.0f)});
   frames(250);  // past the opening fade
-  rot_y = 90.0;
-  level = 0.2f;  // the camera close behind, so a shot covers several pixels
+  kovaPlayerCtl.rot_y = 90.0;
+  kovaRun.level = 0.2f;  // the camera close behind, so a shot covers several pixels
   frames(2);
   platformScriptMouseButton(KOVA_MOUSE_BUTTON_LEFT, KOVA_PRESS);
   frames(2);
@@ -210,7 +211,7 @@ TEST_F(Combat, ShotsShowBlueWhateverTextureThePlayerModelLeftBound) {
   const BULLET& shot = bulletSlot[0];
   ASSERT_GT(shot.bulLife, 0.0f) << "no shot in flight";
   const Rgb c = pixelAt(shot.bulPosX, shot.bulPosY + 6, shot.bulPosZ);
-  level = KOVA_CAMERA_LEVEL_DEFAULT;
+  kovaRun.level = KOVA_CAMERA_LEVEL_DEFAULT;
   EXPECT_GE(c.b, 250) << c.r << " " << c.g << " " << c.b;
   EXPECT_GE(c.b - std::max(c.r, c.g), 150) << c.r << " " << c.g << " " << c.b;
 }

@@ -43,17 +43,17 @@ TEST_F(FairPlay, ContactDamageAndTurningAreTheSameAtEveryFrameRate) {
   for (int fps : {30, 60, 144, 240}) {
     start({{1, 100.0f, 10.0f, 400.0f, 0.0f, 0.0f, 10.0f, 50.0f}, {2, 100.0f, 10.0f, -400.0f, 0.0f, 1.0f, 10.0f, 0.0f}});
     const double frame = 1.0 / fps;
-    const int life = player.plyTotalLife;
+    const int life = kovaRun.player.plyTotalLife;
     for (int i = 0; i < 2 * fps; ++i) {
       placeEnemy(0, 5.0f, 0.0f, 0.0f);
       frames(1, frame);
     }
-    const int lifeLost = life - player.plyTotalLife;
+    const int lifeLost = life - kovaRun.player.plyTotalLife;
 
     placeEnemy(0, 1000.0f, 0.0f, 0.0f);
     // The player lies 150 degrees off the turner's heading of 0.
     placeEnemy(1, -50.0f, 0.0f, 86.6f);
-    ENEMY* turner = enemyList->next;
+    ENEMY* turner = kovaLevel.enemyList->next;
     turner->enmAngle = 0.0f;
     frames(fps, frame);
     outcomes.push_back({fps, lifeLost, turner->enmAngle});
@@ -68,10 +68,10 @@ TEST_F(FairPlay, ContactDamageAndTurningAreTheSameAtEveryFrameRate) {
 TEST_F(FairPlay, AnEnemyFacingItsTargetStaysOnItInsteadOfSwinging) {
   start({{1, 100.0f, 10.0f, 400.0f, 0.0f, 3.0f, 10.0f, 0.0f}});
   placeEnemy(0, 0.0f, 0.0f, -100.0f);  // heading 0 points straight at the player
-  enemyList->enmAngle = 0.0f;
+  kovaLevel.enemyList->enmAngle = 0.0f;
   for (int i = 0; i < 20; ++i) {
     frames(1, 1.0 / 30);
-    ASSERT_NEAR(std::remainder(enemyList->enmAngle, 360.0f), 0.0f, 0.5f) << "frame " << i;
+    ASSERT_NEAR(std::remainder(kovaLevel.enemyList->enmAngle, 360.0f), 0.0f, 0.5f) << "frame " << i;
   }
 }
 
@@ -84,7 +84,7 @@ TEST_F(FairPlay, AChasingEnemyGoesRoundCoverToReachThePlayer) {
     placePlayer(190.0f, 4.0f * side);  // a little off the middle, to either side
     frames(1);
     placeEnemy(0, 55.0f, 0.0f, -4.0f * side);  // just behind the cover at x 215-225
-    ENEMY* e = enemyList;
+    ENEMY* e = kovaLevel.enemyList;
     e->enmAngle = 270.0f;
     double reached = -1.0;
     for (int i = 0; i < 800 && reached < 0; ++i) {
@@ -105,10 +105,10 @@ struct Footprint {
 };
 
 std::vector<unsigned char> readFrame() {
-  std::vector<unsigned char> rgb(3 * width * height);
+  std::vector<unsigned char> rgb(3 * kovaRun.width * kovaRun.height);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadBuffer(GL_BACK);
-  glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+  glReadPixels(0, 0, kovaRun.width, kovaRun.height, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
   return rgb;
 }
 
@@ -118,16 +118,16 @@ class Camera : public FairPlay {
   Footprint playerFootprint() {
     frames(1, 0.0);
     const std::vector<unsigned char> with = readFrame();
-    Model_Delete(&Model);
-    Model_New(&Model);
+    Model_Delete(&kovaLevel.Model);
+    Model_New(&kovaLevel.Model);
     frames(1, 0.0);
     const std::vector<unsigned char> without = readFrame();
     Footprint f;
-    for (int y = 0; y < height; ++y) {
+    for (int y = 0; y < kovaRun.height; ++y) {
       bool any = false;
-      for (int x = 0; x < width; ++x) {
-        const unsigned char* a = &with[3 * (y * width + x)];
-        const unsigned char* b = &without[3 * (y * width + x)];
+      for (int x = 0; x < kovaRun.width; ++x) {
+        const unsigned char* a = &with[3 * (y * kovaRun.width + x)];
+        const unsigned char* b = &without[3 * (y * kovaRun.width + x)];
         if (std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 30) {
           ++f.pixels;
           any = true;
@@ -151,12 +151,12 @@ TEST_F(Camera, ThePlayerStaysInViewWithAWallRightBehindIt) {
   for (const Case& c : cases) {
     start({{1, 100.0f, 10.0f, 400.0f}});
     placePlayer(c.x, 0.0f);
-    rot_y = c.heading;
+    kovaPlayerCtl.rot_y = c.heading;
     frames(20);
-    EXPECT_GT(Veye.v[X], 70.0f) << c.name << ": the eye is in or behind the wall";
+    EXPECT_GT(kovaPlayerCtl.Veye.v[X], 70.0f) << c.name << ": the eye is in or behind the wall";
     const Footprint f = playerFootprint();
     // At least 40 pixels tall in an 800x600 window, whatever the window's height.
-    EXPECT_GE(f.rows, 40 * height / 600) << c.name;
+    EXPECT_GE(f.rows, 40 * kovaRun.height / 600) << c.name;
     EXPECT_GE(f.pixels, 3 * f.rows) << c.name;
     kovaLevelTeardown();
   }
@@ -175,12 +175,12 @@ TEST_F(FairPlay, AHitFlashesTheViewRed) {
   };
   frames(1);
   const double calm = redness();
-  const int life = player.plyTotalLife;
-  for (int i = 0; i < 20 && player.plyTotalLife == life; ++i) {
+  const int life = kovaRun.player.plyTotalLife;
+  for (int i = 0; i < 20 && kovaRun.player.plyTotalLife == life; ++i) {
     placeEnemy(0, 5.0f, 0.0f, 0.0f);
     frames(1);
   }
-  ASSERT_LT(player.plyTotalLife, life);
+  ASSERT_LT(kovaRun.player.plyTotalLife, life);
   const double hit = redness();
   EXPECT_GT(hit, calm + 40.0) << "calm " << calm << ", hit " << hit;
   placeEnemy(0, 1000.0f, 0.0f, 0.0f);

@@ -26,10 +26,10 @@ void Playtest::SetUp() {
   fs::copy(fs::path(data) / "def", "def", fs::copy_options::recursive);
   // The rules do not depend on the window's size; a small one keeps the software renderer quick.
   if (!openTestContext(320, 240)) GTEST_SKIP() << "no display";
-  screen_width = width = 320;
-  screen_height = height = 240;
-  CinemascopeLo = 12;
-  CinemascopeHi = 216;
+  kovaRun.screen_width = kovaRun.width = 320;
+  kovaRun.screen_height = kovaRun.height = 240;
+  kovaRun.CinemascopeLo = 12;
+  kovaRun.CinemascopeHi = 216;
   platformScriptBegin(0.01);
   kovaGlInit();
   platformSetKeyCallback(handle_key_down);
@@ -41,7 +41,7 @@ void Playtest::SetUp() {
 
 void Playtest::TearDown() {
   if (!ready) return;
-  if (nWorld) kovaLevelTeardown();
+  if (kovaLevel.nWorld) kovaLevelTeardown();
   platformScriptEnd();
   closeTestContext();
 }
@@ -85,7 +85,7 @@ void Playtest::loadLevel(const std::vector<TestEnemy>& enemies) {
   value("leveltitle", "Playtest");
   ASSERT_TRUE(level.save_file("def/test.xml", "", pugi::format_raw));
 
-  fileNextLevel = "def/test.xml";
+  kovaRun.fileNextLevel = "def/test.xml";
   kovaLevelBegin();
   kovaLevelSetup();
   frameTime_ = -1.0;
@@ -100,29 +100,29 @@ void Playtest::frames(int n, double frameTime) {
     kovaFrameResetClock();
     platformScriptAdvanceClock(frameTime);
   }
-  for (int i = 0; i < n && running; ++i) kovaFrame();
+  for (int i = 0; i < n && kovaRun.running; ++i) kovaFrame();
 }
 
 void Playtest::settle() {
   for (int i = 0; i < 200; ++i) {
     frames(1);
-    if (i > 20 && is_jumping == 0 && distToFloor < 5.5f) return;
+    if (i > 20 && kovaPlayerCtl.is_jumping == 0 && kovaFrameState.distToFloor < 5.5f) return;
   }
 }
 
 void Playtest::placeEnemy(int i, float dx, float dy, float dz) {
   float matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, px() + dx, py() + dy, pz() + dz, 1};
-  physicsBodySetMatrix(newtonTmpCol[i], matrix);
+  physicsBodySetMatrix(kovaLevel.newtonTmpCol[i], matrix);
 }
 
 void Playtest::placePlayer(float x, float z) {
   float matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, py(), z, 1};
   const float still[3] = {0.0f, 0.0f, 0.0f};
-  physicsBodySetMatrix(playerBody, matrix);
-  physicsBodySetVelocity(playerBody, still);
-  PhysicsSetTransform(playerBody, matrix);
+  physicsBodySetMatrix(kovaLevel.playerBody, matrix);
+  physicsBodySetVelocity(kovaLevel.playerBody, still);
+  PhysicsSetTransform(kovaLevel.playerBody, matrix);
 }
 
-float Playtest::px() const { return static_cast<float>(MtxPlayer.m[12]); }
-float Playtest::py() const { return static_cast<float>(MtxPlayer.m[13]); }
-float Playtest::pz() const { return static_cast<float>(MtxPlayer.m[14]); }
+float Playtest::px() const { return static_cast<float>(kovaPlayerCtl.MtxPlayer.m[12]); }
+float Playtest::py() const { return static_cast<float>(kovaPlayerCtl.MtxPlayer.m[13]); }
+float Playtest::pz() const { return static_cast<float>(kovaPlayerCtl.MtxPlayer.m[14]); }

@@ -20,18 +20,18 @@ const std::vector<TestEnemy> kLoneEnemy = {{1, 100.0f, 10.0f, 400.0f}};
 TEST_F(Playtest, ForwardKeyMovesAlongTheHeadingAndForwardWithBackMovesBackAt20) {
   loadLevel(kLoneEnemy);
   settle();
-  rot_y = 90.0;  // heading +x
+  kovaPlayerCtl.rot_y = 90.0;  // heading +x
   const float x0 = px(), z0 = pz();
   platformScriptKey(KOVA_KEY_W, KOVA_PRESS);
   frames(50);
-  EXPECT_FLOAT_EQ(VplayerMove.v[X], 60.0f);
-  EXPECT_NEAR(VplayerMove.v[Z], 0.0f, 1e-4);
+  EXPECT_FLOAT_EQ(kovaPlayerCtl.VplayerMove.v[X], 60.0f);
+  EXPECT_NEAR(kovaPlayerCtl.VplayerMove.v[Z], 0.0f, 1e-4);
   EXPECT_GT(px() - x0, 5.0f);
   EXPECT_NEAR(pz(), z0, 1.0f);
 
   platformScriptKey(KOVA_KEY_S, KOVA_PRESS);
   frames(1);
-  EXPECT_FLOAT_EQ(VplayerMove.v[X], -20.0f);
+  EXPECT_FLOAT_EQ(kovaPlayerCtl.VplayerMove.v[X], -20.0f);
   const float x1 = px();
   frames(200);  // the forward run's momentum dies out first
   EXPECT_LT(px(), x1);
@@ -40,7 +40,7 @@ TEST_F(Playtest, ForwardKeyMovesAlongTheHeadingAndForwardWithBackMovesBackAt20) 
 TEST_F(Playtest, SteadyForwardKeyReachesAFiniteTopSpeed) {
   loadLevel(kLoneEnemy);
   settle();
-  rot_y = 90.0;
+  kovaPlayerCtl.rot_y = 90.0;
   platformScriptKey(KOVA_KEY_UP, KOVA_PRESS);
   frames(100);  // the yard is open for some 100 units ahead of the start
   const float a = px();
@@ -57,15 +57,15 @@ TEST_F(Playtest, SteadyForwardKeyReachesAFiniteTopSpeed) {
 TEST_F(Playtest, StrafeKeysMoveSidewaysAndBothTogetherStrafeRight) {
   loadLevel(kLoneEnemy);
   settle();
-  rot_y = 90.0;  // heading +x: left is -z... (sin(180), cos(180)) = (0, -1)
+  kovaPlayerCtl.rot_y = 90.0;  // heading +x: left is -z... (sin(180), cos(180)) = (0, -1)
   const float z0 = pz();
   platformScriptKey(KOVA_KEY_A, KOVA_PRESS);
   frames(30);
-  EXPECT_NEAR(VplayerMove.v[Z], -30.0f, 1e-3);
+  EXPECT_NEAR(kovaPlayerCtl.VplayerMove.v[Z], -30.0f, 1e-3);
   EXPECT_LT(pz(), z0 - 2.0f);
   platformScriptKey(KOVA_KEY_D, KOVA_PRESS);
   frames(1);
-  EXPECT_NEAR(VplayerMove.v[Z], 30.0f, 1e-3);
+  EXPECT_NEAR(kovaPlayerCtl.VplayerMove.v[Z], 30.0f, 1e-3);
 }
 
 TEST_F(Playtest, JumpLiftsThePlayerAndItLandsAgain) {
@@ -78,13 +78,13 @@ TEST_F(Playtest, JumpLiftsThePlayerAndItLandsAgain) {
   for (int i = 0; i < 30; ++i) {
     frames(1);
     highest = std::max(highest, py());
-    airborne |= is_jumping;
+    airborne |= kovaPlayerCtl.is_jumping;
   }
   platformScriptKey(KOVA_KEY_SPACE, KOVA_RELEASE);
   frames(200);
   EXPECT_EQ(airborne, 1);
   EXPECT_GT(highest, ground + 13.0f);
-  EXPECT_EQ(is_jumping, 0);
+  EXPECT_EQ(kovaPlayerCtl.is_jumping, 0);
   EXPECT_NEAR(py(), ground, 1.0f);
 }
 
@@ -97,7 +97,7 @@ TEST_F(Playtest, SixDashesSucceedAndTheSeventhIsRefused) {
     frames(1);
     platformScriptMouseButton(KOVA_MOUSE_BUTTON_RIGHT, KOVA_RELEASE);
     frames(110);  // the dash runs out in one second
-    EXPECT_FLOAT_EQ(player.plyCurrentDashPower, energy);
+    EXPECT_FLOAT_EQ(kovaRun.player.plyCurrentDashPower, energy);
   }
 }
 
@@ -109,42 +109,42 @@ TEST_F(Playtest, EnemyJustInside150ChasesAndOneAt150DoesNot) {
   placeEnemy(0, 149.0f, 0.0f, 0.0f);
   placeEnemy(1, 0.0f, 0.0f, 150.0f);
   frames(1, 0.004);
-  EXPECT_EQ(enemyList->enmState, 2);
-  EXPECT_NE(enemyList->next->enmState, 2);
+  EXPECT_EQ(kovaLevel.enemyList->enmState, 2);
+  EXPECT_NE(kovaLevel.enemyList->next->enmState, 2);
 }
 
 TEST_F(Playtest, NoEnemyHurtsThePlayerWhileTheOpeningVeilIsUp) {
   loadLevel({{1, 100.0f, 10.0f, 400.0f, 0.0f, 0.0f, 10.0f, 100.0f}});
   settle();
   ASSERT_EQ(kovaFadeGetState(), -1);
-  const int life = player.plyTotalLife;
+  const int life = kovaRun.player.plyTotalLife;
   for (int i = 0; i < 100 && kovaFadeGetState() == -1; ++i) {
     placeEnemy(0, 5.0f, 0.0f, 0.0f);
     frames(1);
-    ASSERT_EQ(enemyList->enmState, 3) << "frame " << i;
+    ASSERT_EQ(kovaLevel.enemyList->enmState, 3) << "frame " << i;
   }
-  EXPECT_EQ(player.plyTotalLife, life);
+  EXPECT_EQ(kovaRun.player.plyTotalLife, life);
   frames(150);  // the veil is gone
   ASSERT_EQ(kovaFadeGetState(), 0);
   for (int i = 0; i < 100; ++i) {
     placeEnemy(0, 5.0f, 0.0f, 0.0f);
     frames(1);
   }
-  EXPECT_NEAR(player.plyTotalLife, life - 30, 1) << "damage 100 takes 30 points a second";
+  EXPECT_NEAR(kovaRun.player.plyTotalLife, life - 30, 1) << "damage 100 takes 30 points a second";
 }
 
 TEST_F(Playtest, LifeAtZeroEndsTheLevelAsLostAfterTheOneSecondFade) {
   loadLevel(kLoneEnemy);
   settle();
-  player.plyTotalLife = 0;
+  kovaRun.player.plyTotalLife = 0;
   frames(1);
-  EXPECT_EQ(gameStat, 0);
+  EXPECT_EQ(kovaRun.gameStat, 0);
   EXPECT_EQ(kovaFadeGetState(), 1);
   frames(95);
-  EXPECT_EQ(running, 1);
+  EXPECT_EQ(kovaRun.running, 1);
   frames(10);
-  EXPECT_EQ(running, 0);
-  EXPECT_EQ(gameStat, 0);
+  EXPECT_EQ(kovaRun.running, 0);
+  EXPECT_EQ(kovaRun.gameStat, 0);
 }
 
 TEST_F(Playtest, EscEndsTheLevelAsAbandoned) {
@@ -153,8 +153,8 @@ TEST_F(Playtest, EscEndsTheLevelAsAbandoned) {
   EXPECT_EQ(kovaFadeGetState(), 0);
   platformScriptKey(KOVA_KEY_ESCAPE, KOVA_PRESS);
   frames(120);
-  EXPECT_EQ(running, 0);
-  EXPECT_EQ(gameStat, -1);
+  EXPECT_EQ(kovaRun.running, 0);
+  EXPECT_EQ(kovaRun.gameStat, -1);
 }
 
 TEST_F(Playtest, OpeningFadeTakesTwoSecondsAndClosingFadeOne) {
@@ -167,9 +167,9 @@ TEST_F(Playtest, OpeningFadeTakesTwoSecondsAndClosingFadeOne) {
   platformScriptKey(KOVA_KEY_ESCAPE, KOVA_PRESS);
   frames(1);  // the key arrives at the end of this frame
   frames(95);
-  EXPECT_EQ(running, 1);
+  EXPECT_EQ(kovaRun.running, 1);
   frames(10);
-  EXPECT_EQ(running, 0);
+  EXPECT_EQ(kovaRun.running, 0);
 }
 
 TEST_F(Playtest, FrameOf35MsRunsThreePhysicsStepsAndCarries5Ms) {
@@ -185,9 +185,9 @@ TEST_F(Playtest, FrameOf35MsRunsThreePhysicsStepsAndCarries5Ms) {
 
 TEST_F(Playtest, LevelWithoutCountedEnemiesIsWonInItsFirstFrame) {
   loadLevel({{7, 100.0f, 10.0f, 400.0f}});
-  EXPECT_EQ(enmNum, 0);
+  EXPECT_EQ(kovaLevel.enmNum, 0);
   frames(1);
-  EXPECT_EQ(gameStat, 1);
+  EXPECT_EQ(kovaRun.gameStat, 1);
   EXPECT_EQ(kovaFadeGetState(), 1);
 }
 
@@ -197,7 +197,7 @@ namespace {
 
 TEST_F(Playtest, MissingLevelDataEndsTheProcessWithItsLogLine) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  fileNextLevel = "def/missing.xml";
+  kovaRun.fileNextLevel = "def/missing.xml";
   EXPECT_EXIT(kovaLevelSetup(), ::testing::ExitedWithCode(1), "DMF loading failed");
 }
 
@@ -212,9 +212,9 @@ TEST_F(Playtest, VolumeKeysStepByThreeWithinTheirRange) {
     int* volume;
     int before, after;
   } cases[] = {
-      {KOVA_KEY_F3, &volumeSfx, 200, 203}, {KOVA_KEY_F3, &volumeSfx, 254, 255},
-      {KOVA_KEY_F2, &volumeSfx, 1, 0},     {KOVA_KEY_F5, &volumeMusic, 150, 153},
-      {KOVA_KEY_F4, &volumeMusic, 2, 0},   {KOVA_KEY_F5, &volumeMusic, 255, 255},
+      {KOVA_KEY_F3, &kovaRun.volumeSfx, 200, 203}, {KOVA_KEY_F3, &kovaRun.volumeSfx, 254, 255},
+      {KOVA_KEY_F2, &kovaRun.volumeSfx, 1, 0},     {KOVA_KEY_F5, &kovaRun.volumeMusic, 150, 153},
+      {KOVA_KEY_F4, &kovaRun.volumeMusic, 2, 0},   {KOVA_KEY_F5, &kovaRun.volumeMusic, 255, 255},
   };
   for (const Case& c : cases) {
     *c.volume = c.before;
@@ -228,29 +228,29 @@ TEST_F(Playtest, VolumeKeysStepByThreeWithinTheirRange) {
 TEST_F(Playtest, MouseTurnsTheHeadingAndTheWheelMovesTheCameraWithinBounds) {
   loadLevel(kLoneEnemy);
   settle();
-  rot_y = 270.0;  // the yard is open behind the start
-  platformScriptMouseMove(static_cast<int>(xpos) + 10, static_cast<int>(ypos));
+  kovaPlayerCtl.rot_y = 270.0;  // the yard is open behind the start
+  platformScriptMouseMove(static_cast<int>(kovaRun.xpos) + 10, static_cast<int>(kovaRun.ypos));
   frames(1);
-  EXPECT_NEAR(rot_y, 267.0, 1e-9);
-  EXPECT_EQ(xpos, screen_width / 2);
-  const float before = level;
+  EXPECT_NEAR(kovaPlayerCtl.rot_y, 267.0, 1e-9);
+  EXPECT_EQ(kovaRun.xpos, kovaRun.screen_width / 2);
+  const float before = kovaRun.level;
   platformScriptMouseWheel(1);
   frames(2);
-  EXPECT_NEAR(level, before - 0.1f, 1e-6);
+  EXPECT_NEAR(kovaRun.level, before - 0.1f, 1e-6);
   // One wheel step brings the eye 10 units closer and 5 lower.
-  EXPECT_NEAR(Veye.v[Y] - py(), 100.0f * KOVA_CAMERA_RISE * level, 1e-3);
-  EXPECT_NEAR(std::hypot(Veye.v[X] - px(), Veye.v[Z] - pz()), 100.0f * level, 1e-3);
+  EXPECT_NEAR(kovaPlayerCtl.Veye.v[Y] - py(), 100.0f * KOVA_CAMERA_RISE * kovaRun.level, 1e-3);
+  EXPECT_NEAR(std::hypot(kovaPlayerCtl.Veye.v[X] - px(), kovaPlayerCtl.Veye.v[Z] - pz()), 100.0f * kovaRun.level, 1e-3);
 
   // However far the wheel turns, the eye stays over the player and at a sensible distance.
   for (int step : {1, -1}) {
     for (int i = 0; i < 40; ++i) {
       platformScriptMouseWheel(step);
       frames(1);
-      ASSERT_GT(Veye.v[Y], py()) << "wheel " << step << " x " << i;
+      ASSERT_GT(kovaPlayerCtl.Veye.v[Y], py()) << "wheel " << step << " x " << i;
     }
-    EXPECT_FLOAT_EQ(level, step > 0 ? KOVA_CAMERA_LEVEL_MIN : KOVA_CAMERA_LEVEL_MAX);
+    EXPECT_FLOAT_EQ(kovaRun.level, step > 0 ? KOVA_CAMERA_LEVEL_MIN : KOVA_CAMERA_LEVEL_MAX);
   }
-  level = KOVA_CAMERA_LEVEL_DEFAULT;
+  kovaRun.level = KOVA_CAMERA_LEVEL_DEFAULT;
 }
 
 }  // namespace

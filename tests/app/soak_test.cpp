@@ -27,11 +27,11 @@ long residentKb() {
 
 // Sets up and tears down the whole chain once, with a few frames of play in each level.
 void playChainOnce() {
-  fileNextLevel = "def/lvl1.xml";
-  while (fileNextLevel != "end") {
+  kovaRun.fileNextLevel = "def/lvl1.xml";
+  while (kovaRun.fileNextLevel != "end") {
     kovaLevelBegin();
     kovaLevelSetup();
-    for (int i = 0; i < 30 && running; ++i) kovaFrame();
+    for (int i = 0; i < 30 && kovaRun.running; ++i) kovaFrame();
     kovaLevelTeardown();
     for (const TEXTURE& slot : textureSlot) ASSERT_EQ(slot.texLoaded, 0) << "slot left in use";
     ASSERT_FALSE(glIsList(1)) << "the level's display list outlived it";

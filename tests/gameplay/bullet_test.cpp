@@ -9,12 +9,12 @@
 #include "effects/kovabillboard.h"
 #include "effects_view.h"
 #include "gameplay/kovabullet.h"
+#include "gameplay/kovasound.h"
 #include "glcontext.h"
 
-// Every sound the bullets ask for lands here instead of the mixer (the link wraps
-// kovaSoundPlay(int)).
+// Every sound the bullets ask for lands here instead of the mixer.
 static std::vector<int> soundsPlayed;
-extern "C" int __wrap__Z13kovaSoundPlayi(int sndId) {
+static int recordSound(int sndId) {
   soundsPlayed.push_back(sndId);
   return -1;
 }
@@ -27,8 +27,12 @@ class Bullets : public ::testing::Test {
     if (!openTestContext(800, 600)) GTEST_SKIP() << "no display";
     setUnitView();
     soundsPlayed.clear();
+    kovaSoundSetPlayer(recordSound);
   }
-  void TearDown() override { closeTestContext(); }
+  void TearDown() override {
+    kovaSoundSetPlayer(nullptr);
+    closeTestContext();
+  }
 
   // Fires one bullet at once, whatever the delay, and returns its slot.
   int fire(float angle, float dist, float x, float y, float z) {
@@ -178,6 +182,21 @@ TEST_F(Bullets, OneBulletHitsOnlyTheFirstOfTwoEnemies) {
   EXPECT_EQ(bulletSlot[0].bulState, 0);
   EXPECT_EQ(bulletSlot[0].bulLife, 0.5f) << "a spent bullet keeps flying";
   EXPECT_EQ(bulletSlot[1].bulState, 1) << "the far bullet is untouched";
+}
+
+TEST_F(Bullets, AHitTakesTheDamageItsBulletCarries) {
+  fire(0, 1000, 0, 0, 0);
+  fire(0, 1000, 50, 0, 0);
+  EXPECT_EQ(bulletSlot[0].bulDamage, 2) << "the player's gun";
+  bulletSlot[1].bulDamage = 7;
+  int damage = -1;
+  ASSERT_EQ(kovaCheckBulletCollision(5, 50, 0, 0, &damage), 1);
+  EXPECT_EQ(damage, 7) << "the damage comes from the bullet that hit";
+  ASSERT_EQ(kovaCheckBulletCollision(5, 0, 0, 0, &damage), 1);
+  EXPECT_EQ(damage, 2);
+  damage = -1;
+  EXPECT_EQ(kovaCheckBulletCollision(5, 0, 0, 0, &damage), 0);
+  EXPECT_EQ(damage, -1) << "a miss leaves it alone";
 }
 
 TEST_F(Bullets, SpentBulletIsStillDrawnAndStillStrikesTheWall) {

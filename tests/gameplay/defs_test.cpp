@@ -5,9 +5,9 @@
 #include <string>
 
 #include "core/kovatexman.h"
+#include "core/kovaxml.h"
 #include "gameplay/kovadefs.h"
 #include "gameplay/kovaplayer.h"
-#include "gameplay/kovaxml.h"
 #include "testfiles.h"
 
 using testing::internal::CaptureStdout;

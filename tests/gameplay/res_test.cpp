@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
-#include "core/kovasound.h"
 #include "core/kovatexman.h"
 #include "gameplay/kovadefs.h"
+#include "gameplay/kovasound.h"
 #include "glcontext.h"
 #include "testfiles.h"
 #include "tgawriter.h"

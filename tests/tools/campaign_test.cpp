@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "core/kovafile.h"
-#include "core/kovasound.h"
 #include "core/kovatexman.h"
 #include "effects/kovaparticles2.h"
 #include "extern/audio.h"
@@ -26,7 +25,9 @@
 #include "font/gltexfonttga.h"
 #include "gameplay/kovadefs.h"
 #include "gameplay/kovaenemy.h"
+#include "gameplay/kovaenemykind.h"
 #include "gameplay/kovaplayer.h"
+#include "gameplay/kovasound.h"
 #include "glcontext.h"
 #include "model/milkshapemodel.h"
 #include "testfiles.h"
@@ -122,8 +123,9 @@ TEST_F(Campaign, EnemiesFitTheModelTableAndGetHarderLevelByLevel) {
       EXPECT_LT(2 * e->enmRadiusCol + 5.0f, 10.0f) << l.entity << " enemy " << n;
       life += e->enmTotalLife;
       damage += e->enmDamage;
-      EXPECT_GE(e->enmType, 1);
-      EXPECT_LE(e->enmType, 3);
+      const ENEMYKIND* kind = kovaEnemyKind(e->enmType);
+      ASSERT_NE(kind, nullptr) << l.entity << ": type " << e->enmType;
+      EXPECT_TRUE(kind->countsForWin) << kind->name;
       kinds.insert(e->enmType);
       EXPECT_GT(e->enmRadiusCol, 0.0f);
       EXPECT_GT(e->enmTotalLife, 0);
@@ -258,18 +260,22 @@ std::vector<std::array<float, 3>> skinned(const MODEL& m) {
 
 TEST_F(Campaign, ModelsLoadStandOnTheirSpheresAndEveryClipMoves) {
   struct Expect {
-    const char* file;
+    std::string file;
     float feet;  // lowest point at the bind pose
-  } models[] = {{"models/brigand.ms3d", 0.0f},
-                {"models/zumbiz.ms3d", -4.0f},
-                {"models/ninbotz.ms3d", -3.6f},
-                {"models/golem2.ms3d", -5.2f}};
+    const CLIPSET* clips;
+  };
+  std::vector<Expect> models = {{"models/brigand.ms3d", 0.0f, &kovaStandardClips}};
+  const std::map<std::string, float> enemyFeet = {{"zumbiz", -4.0f}, {"ninbotz", -3.6f}, {"golem2", -5.2f}};
+  for (const ENEMYKIND& kind : kovaEnemyKinds()) {
+    ASSERT_TRUE(enemyFeet.count(kind.name)) << "a new kind: say where its model's feet are";
+    models.push_back({kind.modelFile, enemyFeet.at(kind.name), &kind.clips});
+  }
   for (const Expect& e : models) {
     std::string bytes = readFile(e.file);
     MODEL m;
     Model_New(&m);
-    ASSERT_EQ(Model_LoadModelMemory(&m, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), e.file,
-                                    "test", 0),
+    ASSERT_EQ(Model_LoadModelMemory(&m, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                                    e.file.c_str(), "test", 0),
               1)
         << e.file;
     EXPECT_GT(m.numJoints, 1);
@@ -281,7 +287,8 @@ TEST_F(Campaign, ModelsLoadStandOnTheirSpheresAndEveryClipMoves) {
     EXPECT_NEAR(low, e.feet, 0.01f) << e.file;
     EXPECT_GT(high - low, 7.0f) << e.file;
     // A frame inside each clip the game plays, evaluated right after a restart.
-    for (float frame : {9.0f, 29.0f, 42.0f, 52.0f}) {
+    for (const CLIPRANGE& clip : e.clips->clip) {
+      const float frame = clip.first + std::floor((clip.last - clip.first) / 3);
       Model_Restart(&m);
       Model_AdvanceAnimation(&m, frame, frame + 3);
       std::vector<std::array<float, 3>> posed = skinned(m);

@@ -1,21 +1,12 @@
 // defs.cpp -- the level definition, entity and preset files of the three levels.
 #include <cstdio>
+#include <cstdlib>
 
+#include "gameplay/kovaenemykind.h"
 #include "levels.h"
 #include "makedata.h"
 
 namespace {
-
-// The three enemy kinds as the last level sees them; earlier levels scale them down.
-struct Kind {
-  float forwardSpeed, turnSpeed, colRadius, life, damage;
-};
-const Kind KINDS[4] = {
-    {0, 0, 0, 0, 0},
-    {1100, 1.5f, 2.0f, 6, 6},   // 1 zumbiz: slow, steady
-    {1600, 2.5f, 1.8f, 4, 5},   // 2 ninbotz: quick, frail
-    {900, 2.0f, 2.2f, 14, 12},  // 3 golem2: slow, tough; small enough to reach the player
-};
 
 std::string num(float v) {
   char buf[32];
@@ -74,11 +65,19 @@ void writeLevel(int i) {
   ent += sound(10, "step.wav") + sound(11, "dash.wav") + sound(12, "jump.wav") + sound(13, "fire.wav") +
          sound(16, "kill.wav") + sound(18, "impact.wav");
   for (const MdEnemy& e : l.enemies) {
-    const Kind& k = KINDS[e.type];
+    // The kind table's values are the last level's; each level scales speed, life and damage.
+    const ENEMYKIND* kind = kovaEnemyKind(e.type);
+    if (!kind) {
+      fprintf(stderr, "kova-makedata: level %d places an enemy of type %d, which the kind table lacks\n", i + 1,
+              e.type);
+      exit(1);
+    }
+    const ENEMYKIND& k = *kind;
     ent += "<enemy>" + el("type", std::to_string(e.type)) + el("posx", e.x) + el("posy", 2 * k.colRadius + 1) +
            el("posz", e.z) + el("angle", e.angle) + el("forwardspeed", k.forwardSpeed * l.speedScale) +
            el("turnspeed", k.turnSpeed * l.speedScale) + el("colradius", k.colRadius) +
-           el("life", float(int(k.life * l.lifeScale))) + el("damage", float(int(k.damage * l.damageScale))) + "</enemy>\n";
+           el("life", float(int(k.life * l.lifeScale))) + el("damage", float(int(k.damage * l.damageScale))) +
+           "</enemy>\n";
   }
   for (const MdEmitter& m : l.emitters)
     ent += particle(m.kind == MD_TORCH ? TORCH : (m.kind == MD_SPARKS ? SPARKS : SMOKE), m.x, m.y, m.z, true);

@@ -1,14 +1,16 @@
 // models.cpp -- the jointed characters and the bonus gem, written as MilkShape 3D (version 4) files.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
 
+#include "gameplay/kovaenemykind.h"
 #include "makedata.h"
 
 namespace {
 
 const float PI = 3.14159265f;
-const int FPS = 24, TOTAL_FRAMES = 61;
+const int FPS = 24;
 
 struct Vert {
   float x, y, z;
@@ -31,7 +33,6 @@ struct Pose {
 
 // A character's look: proportions in units of its height, and its skin colours.
 struct Body {
-  const char* file;
   const char* skin;
   float height, footY;
   float shoulder, hipWidth, chestDepth, limb, headSize;
@@ -87,29 +88,49 @@ void addBox(Mesh& m, int bone, float x0, float y0, float z0, float x1, float y1,
   }
 }
 
-// The pose of every clip the game plays, at a frame number.
-Pose poseAt(int frame, const Body& b) {
+// The first frame of the earliest clip, and one past the last frame of the latest.
+int clipsStart(const CLIPSET& clips) {
+  float first = clips.clip[0].first;
+  for (const CLIPRANGE& c : clips.clip) first = std::min(first, c.first);
+  return int(first);
+}
+int clipsEnd(const CLIPSET& clips) {
+  float last = 0;
+  for (const CLIPRANGE& c : clips.clip) last = std::max(last, c.last);
+  return int(last) + 1;
+}
+
+// Where frame falls in clip: 0 at its first frame, 1 at its last; -1 outside it.
+float clipPhase(const CLIPRANGE& clip, int frame) {
+  if (frame < clip.first || frame > clip.last) return -1;
+  return (frame - clip.first) / (clip.last - clip.first);
+}
+
+// The pose of every clip the game plays, at a frame number of the kind's clip ranges.
+Pose poseAt(int frame, const Body& b, const CLIPSET& clips) {
   Pose p;
-  if (frame >= 5 && frame <= 20) {  // walk: one stride cycle over frames 5 to 20
-    float ph = (frame - 5) / 15.0f * 2 * PI, sw = std::sin(ph) * b.gait;
+  float walk = clipPhase(clips.clip[CLIP_WALK], frame), attack = clipPhase(clips.clip[CLIP_ATTACK], frame);
+  float hit = clipPhase(clips.clip[CLIP_HIT], frame), idle = clipPhase(clips.clip[CLIP_IDLE], frame);
+  if (walk >= 0) {  // one stride cycle
+    float ph = walk * 2 * PI, sw = std::sin(ph) * b.gait;
     p.rot[LEG_L][0] = sw, p.rot[LEG_R][0] = -sw;
     p.rot[ARM_L][0] = -sw * 0.8f, p.rot[ARM_R][0] = sw * 0.8f;
     p.rot[CHEST][1] = sw * 0.15f;
     p.bob = std::fabs(std::cos(ph)) * 0.03f * b.height;
-  } else if (frame >= 25 && frame <= 35) {  // attack: both arms come up and strike down
+  } else if (attack >= 0) {  // both arms come up and strike down
     static const float raise[11] = {0, -0.6f, -1.3f, -1.9f, -2.3f, -2.0f, -1.0f, -0.2f, 0.1f, 0.05f, 0};
-    float r = raise[frame - 25];
+    float r = raise[std::lround(attack * 10)];
     p.rot[ARM_L][0] = p.rot[ARM_R][0] = r;
-    p.rot[CHEST][0] = (r < -1.5f ? -0.15f : 0.3f) * (frame < 34 ? 1.0f : 0.0f);
+    p.rot[CHEST][0] = (r < -1.5f ? -0.15f : 0.3f) * (attack < 0.85f ? 1.0f : 0.0f);
     p.rot[HEAD][0] = -0.5f * p.rot[CHEST][0];
-  } else if (frame >= 40 && frame <= 45) {  // hit: thrown back, arms out
+  } else if (hit >= 0) {  // thrown back, arms out
     static const float k[6] = {0, 0.7f, 1.0f, 0.7f, 0.3f, 0};
-    float a = k[frame - 40];
+    float a = k[std::lround(hit * 5)];
     p.rot[CHEST][0] = -0.45f * a, p.rot[HEAD][0] = -0.35f * a;
     p.rot[ARM_L][2] = 0.8f * a, p.rot[ARM_R][2] = -0.8f * a;
     p.rot[LEG_L][0] = 0.2f * a, p.rot[LEG_R][0] = -0.1f * a;
-  } else if (frame >= 50 && frame <= 60) {  // idle: breathing and a look around
-    float ph = (frame - 50) / 10.0f * 2 * PI;
+  } else if (idle >= 0) {  // breathing and a look around
+    float ph = idle * 2 * PI;
     p.rot[CHEST][0] = 0.04f * std::sin(ph);
     p.rot[HEAD][1] = 0.35f * std::sin(ph);
     p.rot[ARM_L][2] = 0.06f + 0.04f * std::sin(ph), p.rot[ARM_R][2] = -p.rot[ARM_L][2];
@@ -127,7 +148,7 @@ struct JointOut {
   std::vector<std::pair<float, std::array<float, 3>>> rotKeys, posKeys;
 };
 
-std::string ms3dBytes(const Mesh& m, const std::string& texture, const float diffuse[3],
+std::string ms3dBytes(const Mesh& m, int totalFrames, const std::string& texture, const float diffuse[3],
                       const std::vector<JointOut>& joints) {
   std::string out = "MS3D000000";
   mdPutI32(out, 4);
@@ -167,7 +188,7 @@ std::string ms3dBytes(const Mesh& m, const std::string& texture, const float dif
   mdPutText(out, "", 128);
   mdPutF32(out, float(FPS));
   mdPutF32(out, 0);
-  mdPutI32(out, TOTAL_FRAMES);
+  mdPutI32(out, totalFrames);
   mdPutU16(out, unsigned(joints.size()));
   for (const JointOut& j : joints) {
     mdPutU8(out, 0);
@@ -224,7 +245,9 @@ void makeSkin(const Body& b, uint32_t seed) {
   mdWriteTga(std::string("models/") + b.skin, img);
 }
 
-void makeCharacter(const Body& b, uint32_t seed) {
+// The keyframes run from 0 to the end of the last clip; frames between 0 and the first clip
+// blend from the rest pose into it.
+void makeCharacter(const Body& b, const std::string& file, const CLIPSET& clips, uint32_t seed) {
   float H = b.height, f = b.footY;
   float hipY = f + 0.5f * H, shoulderY = f + 0.8f * H, sh = b.shoulder * H, hw = b.hipWidth * H;
   float cd = b.chestDepth * H, lw = b.limb * H, hs = b.headSize * H;
@@ -249,15 +272,15 @@ void makeCharacter(const Body& b, uint32_t seed) {
       o.rot[k] = 0;
       o.pos[k] = jpos[j][k] - (JOINT_PARENT[j] < 0 ? 0 : jpos[JOINT_PARENT[j]][k]);
     }
-    for (int frame = 0; frame < TOTAL_FRAMES; frame++) {
-      if (frame > 0 && frame < 5) continue;  // frames 1-4 blend from the rest pose into the walk
-      Pose p = poseAt(frame, b);
+    for (int frame = 0; frame < clipsEnd(clips); frame++) {
+      if (frame > 0 && frame < clipsStart(clips)) continue;
+      Pose p = poseAt(frame, b, clips);
       float t = float(frame) / FPS;
       o.rotKeys.push_back({t, {p.rot[j][0], p.rot[j][1], p.rot[j][2]}});
       o.posKeys.push_back({t, {0, j == HIPS ? p.bob : 0.0f, 0}});
     }
   }
-  mdWriteFile(std::string("models/") + b.file, ms3dBytes(m, b.skin, b.shirtRgb, joints));
+  mdWriteFile(file, ms3dBytes(m, clipsEnd(clips), b.skin, b.shirtRgb, joints));
   makeSkin(b, seed);
 }
 
@@ -291,7 +314,7 @@ void makeBonus() {
   root.parent = "";
   for (int k = 0; k < 3; k++) root.rot[k] = root.pos[k] = 0;
   const float white[3] = {1, 1, 1};
-  mdWriteFile("models/bonus.ms3d", ms3dBytes(m, "bonus.tga", white, {root}));
+  mdWriteFile("models/bonus.ms3d", ms3dBytes(m, clipsEnd(kovaStandardClips), "bonus.tga", white, {root}));
   // The game draws each kind with its own texture; this one is seen if the presets name none.
   MdImage img(64, 64, 3);
   for (int y = 0; y < 64; y++)
@@ -306,18 +329,73 @@ void makeBonus() {
 }  // namespace
 
 void mdMakeModels() {
-  // file, skin, height, feet, shoulder, hip width, chest depth, limb, head, skin, shirt, legs, eyes, gait
-  const Body bodies[] = {
-      {"brigand.ms3d", "brigand.tga", 10.0f, 0.0f, 0.15f, 0.11f, 0.08f, 0.08f, 0.085f,
-       {0.85f, 0.65f, 0.5f}, {0.7f, 0.12f, 0.1f}, {0.35f, 0.25f, 0.15f}, {0.1f, 0.2f, 0.5f}, 0.6f},
-      {"zumbiz.ms3d", "zumbiz.tga", 8.5f, -4.0f, 0.14f, 0.10f, 0.07f, 0.075f, 0.09f,
-       {0.45f, 0.6f, 0.35f}, {0.25f, 0.3f, 0.45f}, {0.3f, 0.28f, 0.22f}, {0.9f, 0.1f, 0.05f}, 0.35f},
-      {"ninbotz.ms3d", "ninbotz.tga", 8.0f, -3.6f, 0.12f, 0.09f, 0.06f, 0.06f, 0.075f,
-       {0.7f, 0.75f, 0.8f}, {0.15f, 0.15f, 0.2f}, {0.2f, 0.2f, 0.25f}, {0.1f, 0.95f, 1.0f}, 0.8f},
-      {"golem2.ms3d", "golem2.tga", 12.0f, -5.2f, 0.2f, 0.14f, 0.11f, 0.11f, 0.08f,
-       {0.5f, 0.45f, 0.4f}, {0.45f, 0.42f, 0.38f}, {0.38f, 0.35f, 0.32f}, {1.0f, 0.55f, 0.1f}, 0.3f},
+  // skin, height, feet, shoulder, hip width, chest depth, limb, head, skin, shirt, legs, eyes, gait
+  const Body player = {"brigand.tga",
+                       10.0f,
+                       0.0f,
+                       0.15f,
+                       0.11f,
+                       0.08f,
+                       0.08f,
+                       0.085f,
+                       {0.85f, 0.65f, 0.5f},
+                       {0.7f, 0.12f, 0.1f},
+                       {0.35f, 0.25f, 0.15f},
+                       {0.1f, 0.2f, 0.5f},
+                       0.6f};
+  // The look of each enemy kind, by its type; the kind table gives its file and clips.
+  const std::pair<int, Body> enemies[] = {
+      {1,
+       {"zumbiz.tga",
+        8.5f,
+        -4.0f,
+        0.14f,
+        0.10f,
+        0.07f,
+        0.075f,
+        0.09f,
+        {0.45f, 0.6f, 0.35f},
+        {0.25f, 0.3f, 0.45f},
+        {0.3f, 0.28f, 0.22f},
+        {0.9f, 0.1f, 0.05f},
+        0.35f}},
+      {2,
+       {"ninbotz.tga",
+        8.0f,
+        -3.6f,
+        0.12f,
+        0.09f,
+        0.06f,
+        0.06f,
+        0.075f,
+        {0.7f, 0.75f, 0.8f},
+        {0.15f, 0.15f, 0.2f},
+        {0.2f, 0.2f, 0.25f},
+        {0.1f, 0.95f, 1.0f},
+        0.8f}},
+      {3,
+       {"golem2.tga",
+        12.0f,
+        -5.2f,
+        0.2f,
+        0.14f,
+        0.11f,
+        0.11f,
+        0.08f,
+        {0.5f, 0.45f, 0.4f},
+        {0.45f, 0.42f, 0.38f},
+        {0.38f, 0.35f, 0.32f},
+        {1.0f, 0.55f, 0.1f},
+        0.3f}},
   };
   uint32_t seed = 500;
-  for (const Body& b : bodies) makeCharacter(b, seed++);
+  makeCharacter(player, "models/brigand.ms3d", kovaStandardClips, seed++);
+  // Every kind of the table gets a model; one without a look of its own wears the first one's.
+  for (const ENEMYKIND& kind : kovaEnemyKinds()) {
+    const Body* look = &enemies[0].second;
+    for (const auto& [type, body] : enemies)
+      if (type == kind.enmType) look = &body;
+    makeCharacter(*look, kind.modelFile, kind.clips, seed++);
+  }
   makeBonus();
 }

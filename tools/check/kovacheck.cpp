@@ -16,15 +16,16 @@
 
 #include "core/kovafile.h"
 #include "core/kovalog.h"
-#include "core/kovasound.h"
 #include "core/kovatexman.h"
+#include "core/kovaxml.h"
 #include "effects/kovaparticles2.h"
 #include "extern/audio.h"
 #include "font/gltexfont.h"
 #include "gameplay/kovadefs.h"
 #include "gameplay/kovaenemy.h"
+#include "gameplay/kovaenemykind.h"
 #include "gameplay/kovaplayer.h"
-#include "gameplay/kovaxml.h"
+#include "gameplay/kovasound.h"
 #include "kovacheckmap.h"
 #include "model/milkshapemodel.h"
 
@@ -176,6 +177,17 @@ struct Level {
   std::string def, files[KOVA_LVL_NODES];
 };
 
+// "1, 2, 3": the types of the kinds that count for the win.
+std::string kindList() {
+  std::string out;
+  for (const ENEMYKIND& kind : kovaEnemyKinds()) {
+    if (!kind.countsForWin) continue;
+    if (!out.empty()) out += ", ";
+    out += std::to_string(kind.enmType);
+  }
+  return out;
+}
+
 void checkEnemies(const Level& l, const pugi::xml_node& root) {
   const std::string& file = l.files[KOVA_LVL_DEF];
   int elements = 0;
@@ -190,10 +202,12 @@ void checkEnemies(const Level& l, const pugi::xml_node& root) {
   int counted = 0, n = 0;
   for (ENEMY* e = list; e; e = e->next) {
     n++;
-    if (e->enmType >= 1 && e->enmType <= 3) counted++;
+    const ENEMYKIND* kind = kovaEnemyKind(e->enmType);
+    if (kind && kind->countsForWin)
+      counted++;
     else
-      problem(file, "enemy " + std::to_string(n) + " is of kind " + std::to_string(e->enmType) +
-                        ": only kinds 1 to 3 have a model and count for the win");
+      problem(file, "enemy " + std::to_string(n) + " is of kind " + std::to_string(e->enmType) + ": only kinds " +
+                        kindList() + " have a model and count for the win");
     if (e->enmRadiusCol <= 0) problem(file, "enemy " + std::to_string(n) + " has no collision radius");
     checkMapSpot(l.files[KOVA_LVL_DMF], e->enmMtx.m[12], e->enmMtx.m[13], e->enmMtx.m[14],
                  "enemy " + std::to_string(n) + " of " + file);
@@ -360,9 +374,9 @@ void checkShared() {
   checkPicture("textures", "title_tex.tga", "");
   for (const char* face : {"skyfront.tga", "skyback.tga", "skyup.tga", "skydown.tga", "skyleft.tga", "skyright.tga"})
     checkPicture("skybox", face, "");
-  for (const char* model : {"models/brigand.ms3d", "models/bonus.ms3d", "models/zumbiz.ms3d", "models/ninbotz.ms3d",
-                            "models/golem2.ms3d"})
-    checkModel(model);
+  checkModel("models/brigand.ms3d");
+  checkModel("models/bonus.ms3d");
+  for (const ENEMYKIND& kind : kovaEnemyKinds()) checkModel(kind.modelFile);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // kovasound.cpp -- the sound slot table: samples loaded by id from the resource folder, played by id.
-#include "core/kovasound.h"
+#include "gameplay/kovasound.h"
 
 #include <string>
 
@@ -34,7 +34,17 @@ int kovaSoundClose() {
   return 0;
 }
 
-int kovaSoundPlay(int sndId) {
+static int playOnMixer(int sndId) {
   if (!validId(sndId)) return -1;
   return audioPlaySound(soundSlot[sndId].sndPtr);
+}
+
+static KovaSoundPlayer soundPlayer = playOnMixer;
+
+int kovaSoundPlay(int sndId) { return soundPlayer(sndId); }
+
+KovaSoundPlayer kovaSoundSetPlayer(KovaSoundPlayer player) {
+  KovaSoundPlayer previous = soundPlayer;
+  soundPlayer = player ? player : playOnMixer;
+  return previous;
 }

@@ -21,3 +21,8 @@ int kovaSoundLoad(const char* filename, int sndId);
 int kovaSoundClose();  // 0
 // Plays the sample of slot sndId on a free channel; the channel, or -1 when nothing plays.
 int kovaSoundPlay(int sndId);
+
+// Where kovaSoundPlay sends its requests: the mixer unless a test puts a recorder in its place.
+// Returns the previous player; nullptr puts the mixer back.
+using KovaSoundPlayer = int (*)(int sndId);
+KovaSoundPlayer kovaSoundSetPlayer(KovaSoundPlayer player);

@@ -1,5 +1,5 @@
 // kovaxml.cpp -- file parsing and number reading for the definition-file readers.
-#include "gameplay/kovaxml.h"
+#include "core/kovaxml.h"
 
 #include <cctype>
 #include <climits>

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <thread>
 
-#include "core/kovasound.h"
 #include "core/kovatexman.h"
 #include "extern/audio.h"
+#include "gameplay/kovasound.h"
 #include "soundwriter.h"
 #include "testfiles.h"
 
