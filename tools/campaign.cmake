@@ -10,7 +10,7 @@ add_executable(kova-makedata
   ${CMAKE_CURRENT_LIST_DIR}/campaign/sound.cpp
   ${CMAKE_CURRENT_LIST_DIR}/campaign/textures.cpp)
 # The enemy-kind table is the game's own: the generator writes what the game will read.
-target_link_libraries(kova-makedata PRIVATE Freetype::Freetype kova_gameplay)
+target_link_libraries(kova-makedata PRIVATE Freetype::Freetype kova_gameplay kova_writers)
 
 # The stamp stands for the whole tree: rebuilt whenever the generator changes.
 set(KOVA_DATA_STAMP ${KOVA_DATA_DIR}/.generated)

@@ -136,8 +136,8 @@ static void titleScreen() {
   kovaLevel.fontTex = kovaTexManGetFreeId();
   kovaTexManSetTexture(kovaLevel.fontTex, "font.tga", kovaLevel.fontTex);
   fontLoad("textures/font.tga", kovaLevel.fontTex);
-  titleTex = kovaTexManGetFreeId();
-  kovaTexManLoad("title_tex.tga", titleTex, 1, GL_CLAMP_TO_EDGE);
+  titleTex = kovaTexManAcquire("title_tex.tga", GL_CLAMP_TO_EDGE);
+  kovaTexManLogMissing();
 
   platformSleepMs(300);
   platformPollEvents();

@@ -11,6 +11,7 @@
 #include "app/kovaframe.h"
 #include "app/kovagame.h"
 #include "app/kovaplayerctl.h"
+#include "core/kovafatal.h"
 #include "core/kovalog.h"
 #include "core/kovatexman.h"
 #include "effects/kovaoverlay.h"
@@ -37,15 +38,12 @@ static std::string fileEntity, filePreset, fileDMF, fileMusic;
 
 // Ends the process over missing level data: the log says why, and so does standard error
 // for a user at a terminal.
-[[noreturn]] static void fatal(const char* line) {
-  kovalog(line);
-  std::fputs(line, stderr);
-  std::exit(1);
-}
+[[noreturn]] static void fatal(const char* line) { kovaFatal(1, line, line); }
 
+// A level without one of its models cannot be drawn: the player is told in a box.
 [[noreturn]] static void modelMissing(const char* text) {
   platformMessageBox(text, "Error");
-  std::exit(0);
+  kovaFatal(0, nullptr, nullptr);
 }
 
 static void progress(const char* text) {
@@ -64,8 +62,7 @@ void kovaSkyboxLoad() {
   for (int i = 0; i < 6; ++i) {
     char file[32];
     std::snprintf(file, sizeof file, "%s.tga", faces[i]);
-    kovaLevel.skybox[i] = kovaTexManGetFreeId();
-    kovaTexManLoad(file, kovaLevel.skybox[i], 1, GL_CLAMP_TO_EDGE);
+    kovaLevel.skybox[i] = kovaTexManAcquire(file, GL_CLAMP_TO_EDGE);
     std::printf("loaded %s #texid %d\n", faces[i], kovaLevel.skybox[i]);
   }
 }
@@ -257,6 +254,7 @@ void kovaLevelSetup() {
   createPlayerBody();
   setMaterialRules();
   createEnemies();
+  kovaTexManLogMissing();
 
   kovaFrameResetClock();
   kova_particleDrawStatic(kovaLevel.StaticPStm, 0, 0, 0, 0.1);

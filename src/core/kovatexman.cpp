@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/kovafile.h"
+#include "core/kovalog.h"
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_NO_HDR
@@ -32,6 +33,13 @@ static void lowerInPlace(char* text) {
 }
 
 void kovaSetResDir(const char* dir) { copyBounded(kovaResDir, dir); }
+
+// The key by which a file's slot is shared: the path a load opens, lower case, with the
+// editors' backslashes as slashes (the opener matches each part without regard to case).
+static void fileKey(const char* filename, char* out) {
+  std::snprintf(out, KOVA_TEX_FILE_SIZE, "%s%s", kovaResDir, filename);
+  for (char* p = out; *p; ++p) *p = *p == '\\' ? '/' : static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
+}
 
 int kovaTexManLookupName(const char* filename, char* out) {
   out[0] = '\0';
@@ -100,6 +108,9 @@ int kovaTexManLoad(const char* filename, int tex_id, int mipmap, int flag) {
   slot.texLoaded = 1;
   copyBounded(slot.texName, lookup);
   slot.texId = static_cast<unsigned int>(tex_id);
+  fileKey(filename, slot.texFile);
+  slot.texUsers = 1;
+  slot.texMissing = 0;
   return 1;
 }
 
@@ -115,6 +126,7 @@ void kovaTexManSetTexture(int slot, const char* name, unsigned int texId) {
   copyBounded(textureSlot[slot].texName, name);
   lowerInPlace(textureSlot[slot].texName);
   textureSlot[slot].texId = texId;
+  if (textureSlot[slot].texUsers < 1) textureSlot[slot].texUsers = 1;
 }
 
 int kovaTexManGetTextureId(char* name) {
@@ -131,9 +143,96 @@ void kovaTexManFreeTexture(int slot) {
   textureSlot[slot].texLoaded = 0;
   textureSlot[slot].texName[0] = '\0';
   textureSlot[slot].texId = 0;
+  textureSlot[slot].texFile[0] = '\0';
+  textureSlot[slot].texUsers = 0;
+  textureSlot[slot].texMissing = 0;
 }
 
 void kovaTexManFreeList() {
   for (int i = 0; i < MAX_TEX_SLOTS; ++i)
     if (textureSlot[i].texLoaded) kovaTexManFreeTexture(i);
+}
+
+/*
+==============================================================================
+
+SHARED TEXTURES
+
+==============================================================================
+*/
+
+int kovaTexManFindFile(const char* filename) {
+  if (!filename) return -1;
+  char key[KOVA_TEX_FILE_SIZE];
+  fileKey(filename, key);
+  for (int i = 0; i < MAX_TEX_SLOTS; ++i)
+    if (textureSlot[i].texLoaded && std::strcmp(textureSlot[i].texFile, key) == 0) return i;
+  return -1;
+}
+
+int kovaTexManAcquire(const char* filename, int flag) {
+  if (!filename) return -1;
+  int held = kovaTexManFindFile(filename);
+  if (held >= 0) {
+    ++textureSlot[held].texUsers;
+    return held;
+  }
+  int slot = kovaTexManGetFreeId();
+  if (slot < 0) return -1;
+  if (kovaTexManLoad(filename, slot, 1, flag)) return slot;
+
+  // The slot stays taken under the name it would have had, so look-ups by name and later
+  // requests for the file find the checker rather than a white, imageless texture.
+  TEXTURE& entry = textureSlot[slot];
+  char lookup[KOVA_NAME_SIZE];
+  if (!kovaTexManLookupName(filename, lookup)) copyBounded(lookup, filename);
+  kovaTexManSetTexture(slot, lookup, static_cast<unsigned int>(slot));
+  fileKey(filename, entry.texFile);
+  entry.texUsers = 1;
+  entry.texMissing = 1;
+  kovaTexManPlaceholder(slot);
+  return slot;
+}
+
+void kovaTexManRelease(int slot) {
+  if (!validSlot(slot) || !textureSlot[slot].texLoaded) return;
+  if (--textureSlot[slot].texUsers <= 0) kovaTexManFreeTexture(slot);
+}
+
+void kovaTexManPlaceholder(int slot) {
+  if (!validSlot(slot)) return;
+  // Magenta and black squares of 8 texels: nothing a real picture is likely to look like.
+  // Each mipmap level is the one above averaged in 2 x 2 blocks; plain GL calls, so a
+  // reader run without a context (the fuzzers) does nothing here rather than crash.
+  constexpr int SIDE = 64, CELL = 8;
+  std::vector<unsigned char> level(SIDE * SIDE * 3);
+  for (int y = 0; y < SIDE; ++y)
+    for (int x = 0; x < SIDE; ++x) {
+      const unsigned char lit = ((x / CELL) + (y / CELL)) % 2 == 0 ? 255 : 0;
+      unsigned char* texel = &level[(y * SIDE + x) * 3];
+      texel[0] = lit;
+      texel[1] = 0;
+      texel[2] = lit;
+    }
+  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(slot));
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  for (int side = SIDE, mip = 0; side >= 1; side /= 2, ++mip) {
+    glTexImage2D(GL_TEXTURE_2D, mip, GL_RGB, side, side, 0, GL_RGB, GL_UNSIGNED_BYTE, level.data());
+    const int half = side / 2;
+    std::vector<unsigned char> next(static_cast<size_t>(half) * half * 3);
+    for (int y = 0; y < half; ++y)
+      for (int x = 0; x < half; ++x)
+        for (int c = 0; c < 3; ++c) {
+          auto at = [&](int dx, int dy) { return level[((2 * y + dy) * side + 2 * x + dx) * 3 + c]; };
+          next[(y * half + x) * 3 + c] = static_cast<unsigned char>((at(0, 0) + at(1, 0) + at(0, 1) + at(1, 1)) / 4);
+        }
+    level.swap(next);
+  }
+}
+
+void kovaTexManLogMissing() {
+  for (const TEXTURE& slot : textureSlot)
+    if (slot.texLoaded && slot.texMissing)
+      kovalogf("- kova \terror : Texture not loaded, drawn as a checker ( %s ) #named->%i!\n", slot.texFile,
+               slot.texUsers);
 }

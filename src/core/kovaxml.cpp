@@ -1,4 +1,4 @@
-// kovaxml.cpp -- file parsing and number reading for the definition-file readers.
+// kovaxml.cpp -- file parsing, its log lines and number reading for the definition-file readers.
 #include "core/kovaxml.h"
 
 #include <cctype>
@@ -9,17 +9,39 @@
 #include <string>
 
 #include "core/kovafile.h"
+#include "core/kovalog.h"
+#include "core/kovanumber.h"
 #include "core/kovatexman.h"
 
-bool kovaXmlParseFile(const char* filename, pugi::xml_document& doc) {
+KOVAXMLREAD kovaXmlReadFile(const char* filename, pugi::xml_document& doc) {
+  KOVAXMLREAD read = {false, {}, 1};
   FILE* file = filename ? kovaOpenFile(filename, "r") : nullptr;
-  if (!file) return false;
+  if (!file) return read;
+  read.opened = true;
   std::string bytes;
   char chunk[4096];
   size_t got;
   while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.append(chunk, got);
   std::fclose(file);
-  doc.load_buffer(bytes.data(), bytes.size());
+  read.parsed = doc.load_buffer(bytes.data(), bytes.size());
+  if (!read.parsed)
+    for (ptrdiff_t i = 0; i < read.parsed.offset && i < static_cast<ptrdiff_t>(bytes.size()); ++i)
+      read.stopLine += bytes[i] == '\n';
+  return read;
+}
+
+bool kovaXmlParseFile(const char* filename, pugi::xml_document& doc) { return kovaXmlReadFile(filename, doc).opened; }
+
+bool kovaXmlLoadDefinition(const char* filename, const char* what, pugi::xml_document& doc, bool nameOnError) {
+  const char* name = filename ? filename : "";
+  if (!kovaXmlParseFile(filename, doc)) {
+    if (nameOnError)
+      kovalogf("! kova \tlog : Xml Definition parsing Error ! [ loading %s in %s ]!\n", what, name);
+    else
+      kovalog("! kova \tlog : Xml Definition parsing Error !\n");
+    return false;
+  }
+  kovalogf("- kova \tlog : Xml Definition parsing Success ! [ loading %s in %s ]!\n", what, name);
   return true;
 }
 
@@ -27,51 +49,16 @@ const char* kovaXmlText(const pugi::xml_node& parent, const char* name) {
   return parent.child(name).child_value();
 }
 
-static const char* skipBlanks(const char* text) {
-  while (*text && std::isspace(static_cast<unsigned char>(*text))) ++text;
-  return text;
-}
-
-static bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
 int kovaXmlToInt(const char* text) {
-  if (!text) return 0;
-  const char* p = skipBlanks(text);
-  bool negative = false;
-  if (*p == '+' || *p == '-') negative = *p++ == '-';
-  long long value = 0;
-  for (; isDigit(*p); ++p) {
-    value = value * 10 + (*p - '0');
-    if (value > static_cast<long long>(INT_MAX) + 1) value = static_cast<long long>(INT_MAX) + 1;
-  }
-  if (negative) value = -value;
-  if (value > INT_MAX) value = INT_MAX;
-  return static_cast<int>(value);
+  int value = 0;
+  kovaParseInt(text, &value);
+  return value;
 }
 
 double kovaXmlToReal(const char* text) {
-  if (!text) return 0.0;
-  const char* start = skipBlanks(text);
-  const char* p = start;
-  if (*p == '+' || *p == '-') ++p;
-  int digits = 0;
-  while (isDigit(*p)) ++p, ++digits;
-  if (*p == '.') {
-    ++p;
-    while (isDigit(*p)) ++p, ++digits;
-  }
-  if (digits == 0) return 0.0;
-  if (*p == 'e' || *p == 'E') {
-    const char* e = p + 1;
-    if (*e == '+' || *e == '-') ++e;
-    if (isDigit(*e)) {
-      while (isDigit(*e)) ++e;
-      p = e;
-    }
-  }
-  // Only the decimal part just checked goes to strtod, so no hex, inf or nan slips in.
-  std::string number(start, p);
-  return std::strtod(number.c_str(), nullptr);
+  double value = 0.0;
+  kovaParseReal(text, &value);
+  return value;
 }
 
 int kovaXmlToTruncated(const char* text) {

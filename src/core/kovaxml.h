@@ -1,13 +1,30 @@
-// kovaxml.h -- what every definition-file reader shares: opening and parsing a file, and
+// kovaxml.h -- what every definition-file reader shares: opening, parsing and logging a file, and
 // reading element text as numbers and texture references.
 #pragma once
 
 #include <pugixml.hpp>
 #include <string>
 
-// Opens filename (text mode) and parses all of it into doc. False when the file did not
-// open; a file that opened is always a success, whatever the parser made of it.
+// What reading a definition file gave.
+struct KOVAXMLREAD {
+  bool opened;                    // false when the file did not open
+  pugi::xml_parse_result parsed;  // the parser's verdict and where it stopped
+  int stopLine;                   // the line of that stop, from 1
+};
+
+// Opens filename (text mode) and parses all of it into doc. What the parser read before a
+// fault stays in doc: the game plays on with it.
+KOVAXMLREAD kovaXmlReadFile(const char* filename, pugi::xml_document& doc);
+
+// kovaXmlReadFile for the game's readers: false when the file did not open; a file that
+// opened is always a success, whatever the parser made of it.
 bool kovaXmlParseFile(const char* filename, pugi::xml_document& doc);
+
+// The definition readers' preamble: reads filename into doc and logs the outcome, "- kova
+// \tlog : Xml Definition parsing Success ! [ loading <what> in <filename> ]!" or the same
+// "! ... parsing Error !" line when it did not open (without the bracket when nameOnError is
+// false). The result is kovaXmlParseFile's.
+bool kovaXmlLoadDefinition(const char* filename, const char* what, pugi::xml_document& doc, bool nameOnError = true);
 
 // The root element's text of child name, exactly as delivered; "" when there is none.
 const char* kovaXmlText(const pugi::xml_node& parent, const char* name);

@@ -4,10 +4,9 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <new>
 #include <string>
 
+#include "core/kovaalloc.h"
 #include "core/kovalog.h"
 #include "core/kovaxml.h"
 #include "core/random_fl.h"
@@ -23,21 +22,12 @@ int iPStm = 0;
 unsigned int dynPStmNum = 0;
 particleStm* FirstDynPStm = nullptr;
 
-static void outOfMemory(const char* line) {
-  std::printf("%s", line);
-  std::exit(1);
-}
-
 static particles* allocParticles(int nbpart, const char* failure) {
-  if (nbpart < 0) nbpart = 0;
-  particles* list = new (std::nothrow) particles[static_cast<size_t>(nbpart)]();
-  if (!list) outOfMemory(failure);
-  return list;
+  return kovaNewArrayOrDie<particles>(nbpart < 0 ? 0 : static_cast<size_t>(nbpart), failure);
 }
 
 particleStm* kovaAddPStmSlot(particleStm* last, int nbpart) {
-  particleStm* stream = new (std::nothrow) particleStm();
-  if (!stream) outOfMemory("out of memory on Static PStm alloc\n");
+  particleStm* stream = kovaNewRecordOrDie<particleStm>("out of memory on Static PStm alloc\n");
   stream->partList = allocParticles(nbpart, "out of memory on Static PartList alloc\n");
   stream->partSysNext = nullptr;
   if (last) last->partSysNext = stream;
@@ -110,19 +100,9 @@ static void readStream(const pugi::xml_node& element, particleStm* stream, bool 
 // Reads every "particle" element of filename into a new list; presets are numbered in file
 // order and keep their particles unstarted.
 static particleStm* loadStreams(const char* filename, bool presets) {
-  std::string name = filename ? filename : "";
   pugi::xml_document doc;
-  if (!kovaXmlParseFile(filename, doc)) {
-    kovalog("! kova \tlog : Xml Definition parsing Error !\n");
-    return nullptr;
-  }
-  if (presets) {
-    kovalogf("- kova \tlog : Xml Definition parsing Success ! [ loading particle presets in %s ]!\n", name.c_str());
-    kovalog("- kova \tlog : Creating Preset PStm List!\n");
-  } else {
-    kovalogf("- kova \tlog : Xml Definition parsing Success ! [ loading PStm in %s ]!\n", name.c_str());
-    kovalog("- kova \tlog : Creating Static PStm List!\n");
-  }
+  if (!kovaXmlLoadDefinition(filename, presets ? "particle presets" : "PStm", doc, false)) return nullptr;
+  kovalog(presets ? "- kova \tlog : Creating Preset PStm List!\n" : "- kova \tlog : Creating Static PStm List!\n");
   particleStm* first = nullptr;
   particleStm* last = nullptr;
   int presetCount = 0;
@@ -159,8 +139,7 @@ particleStm* kovaAddDynPStmSlot(particleStm* last, particleStm* preset, int pres
   while (preset && preset->id != presetNum) preset = preset->partSysNext;
   if (!preset) return nullptr;
 
-  particleStm* stream = new (std::nothrow) particleStm();
-  if (!stream) outOfMemory("out of memory on Dyn PStm alloc\n");
+  particleStm* stream = kovaNewRecordOrDie<particleStm>("out of memory on Dyn PStm alloc\n");
   particles* list = allocParticles(preset->nbpart, "out of memory on Dyn PartList alloc\n");
   *stream = *preset;
   ++iPStm;

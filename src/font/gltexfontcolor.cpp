@@ -1,11 +1,9 @@
 // gltexfontcolor.cpp -- the font's colours, their defaults and the colour escape codes.
 #include "font/gltexfontcolor.h"
 
-#include <cctype>
-#include <climits>
-#include <cstdlib>
 #include <cstring>
 
+#include "core/kovanumber.h"
 #include "font/gltexfont.h"
 
 static const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
@@ -30,28 +28,12 @@ void fontShadowColorReset() { memcpy(font.bgColor, gray, sizeof(gray)); }
 
 void fontGradientColorReset() { memcpy(font.gdColor, gray, sizeof(gray)); }
 
-// Reads one decimal integer after optional white space, as "%d" would; the value saturates
-// instead of overflowing. Returns the characters taken, 0 when there is no number.
-static int readInt(const char* text, int* value) {
-  const char* p = text;
-  while (isspace(static_cast<unsigned char>(*p))) ++p;
-  const char* digits = p;
-  if (*digits == '+' || *digits == '-') ++digits;
-  if (!isdigit(static_cast<unsigned char>(*digits))) return 0;
-  char* end = nullptr;
-  long parsed = strtol(p, &end, 10);
-  if (parsed > INT_MAX) parsed = INT_MAX;
-  if (parsed < INT_MIN) parsed = INT_MIN;
-  *value = static_cast<int>(parsed);
-  return static_cast<int>(end - text);
-}
-
 // Reads "(v v ... v" with count values right at text; 0 when it does not match.
 static int readValues(const char* text, int count, int* values) {
   if (*text != '(') return 0;
   int used = 1;
   for (int i = 0; i < count; ++i) {
-    int taken = readInt(text + used, &values[i]);
+    int taken = kovaParseInt(text + used, &values[i]);
     if (!taken) return 0;
     used += taken;
   }

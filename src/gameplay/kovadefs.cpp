@@ -20,13 +20,8 @@ static const char* const lvlNodeNames[KOVA_LVL_NODES] = {"leveldef",   "levelpre
 static std::string lvlNodeText[KOVA_LVL_NODES];
 
 const char* kovaLoadLvlXmlCfg(const char* filename, int node) {
-  std::string name = filename ? filename : "";
   pugi::xml_document doc;
-  if (!kovaXmlParseFile(filename, doc)) {
-    kovalogf("! kova \tlog : Xml Definition parsing Error ! [ loading lvl in %s ]!\n", name.c_str());
-    return nullptr;
-  }
-  kovalogf("- kova \tlog : Xml Definition parsing Success ! [ loading lvl in %s ]!\n", name.c_str());
+  if (!kovaXmlLoadDefinition(filename, "lvl", doc)) return nullptr;
   if (node < 0 || node >= KOVA_LVL_NODES) return nullptr;
   pugi::xml_node element = doc.document_element().child(lvlNodeNames[node]);
   if (!element) return nullptr;
@@ -34,12 +29,7 @@ const char* kovaLoadLvlXmlCfg(const char* filename, int node) {
   return lvlNodeText[node].c_str();
 }
 
-int kovaLoadTexResource(const char* filename) {
-  int slot = kovaTexManGetFreeId();
-  if (slot < 0) return -1;
-  kovaTexManLoad(filename, slot, 1, GL_CLAMP_TO_EDGE);
-  return slot;
-}
+int kovaLoadTexResource(const char* filename) { return kovaTexManAcquire(filename, GL_CLAMP_TO_EDGE); }
 
 // One "bonus" element into its preset entry. A bonus without a usable "type" is skipped:
 // the type picks the entry, and guessing one would overwrite a real preset.
@@ -63,13 +53,8 @@ static void loadBonus(const pugi::xml_node& bonus) {
 }
 
 int kovaLoadBonusPresetXmlCfg(const char* filename) {
-  std::string name = filename ? filename : "";
   pugi::xml_document doc;
-  if (!kovaXmlParseFile(filename, doc)) {
-    kovalogf("! kova \tlog : Xml Definition parsing Error ! [ loading bonus preset in %s ]!\n", name.c_str());
-    return 0;
-  }
-  kovalogf("- kova \tlog : Xml Definition parsing Success ! [ loading bonus preset in %s ]!\n", name.c_str());
+  if (!kovaXmlLoadDefinition(filename, "bonus preset", doc)) return 0;
   pugi::xml_node root = doc.document_element();
   for (pugi::xml_node bonus = root.child("bonus"); bonus; bonus = bonus.next_sibling("bonus")) loadBonus(bonus);
   return 0;
@@ -98,13 +83,8 @@ static void readEnemy(const pugi::xml_node& element, ENEMY* enemy) {
 ENEMY* kovaLoadEnmXmlCfg(const char* filename) {
   ENEMY* first = nullptr;
   ENEMY* last = nullptr;
-  std::string name = filename ? filename : "";
   pugi::xml_document doc;
-  if (!kovaXmlParseFile(filename, doc)) {
-    kovalogf("! kova \tlog : Xml Definition parsing Error ! [ loading entities in %s ]!\n", name.c_str());
-    return nullptr;
-  }
-  kovalogf("- kova \tlog : Xml Definition parsing Success ! [ loading entities in %s ]!\n", name.c_str());
+  if (!kovaXmlLoadDefinition(filename, "entities", doc)) return nullptr;
   kovalog("- kova \tlog : Creating Enemy List!\n");
   int count = 0, skipped = 0;
   pugi::xml_node root = doc.document_element();

@@ -30,6 +30,7 @@ int kovaLoadBonusPresetXmlCfg(const char* filename);
 // does not open or holds none. The caller releases it with kovaFreeEnmList.
 ENEMY* kovaLoadEnmXmlCfg(const char* filename);
 
-// Loads kovaResDir + filename, mipmapped and edge-clamped, into the first free texture slot.
-// The slot id (also when the file failed to load), or -1 when every slot is taken.
+// Loads kovaResDir + filename, mipmapped and edge-clamped, into the first free texture slot,
+// or shares the slot that already holds that file. The slot id (a file that failed to load
+// holds its slot with the checker), or -1 when every slot is taken.
 int kovaLoadTexResource(const char* filename);

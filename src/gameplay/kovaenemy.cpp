@@ -3,18 +3,14 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <new>
+
+#include "core/kovaalloc.h"
 
 uint32_t iEnm = 0;
 uint32_t iBind = 0;
 
 ENEMY* kovaAddEnmSlot(ENEMY* last) {
-  ENEMY* enemy = new (std::nothrow) ENEMY();
-  if (!enemy) {
-    std::printf("out of memory\n");
-    std::exit(1);
-  }
+  ENEMY* enemy = kovaNewRecordOrDie<ENEMY>("out of memory\n");
   enemy->next = nullptr;
   if (last) last->next = enemy;
   return enemy;

@@ -36,13 +36,8 @@ static void loadSound(const pugi::xml_node& element) {
 }
 
 int kovaLoadResXmlCfg(const char* filename) {
-  std::string fileName = filename ? filename : "";
   pugi::xml_document doc;
-  if (!kovaXmlParseFile(filename, doc)) {
-    kovalogf("! kova \tlog : Xml Definition parsing Error ! [ loading res in %s ]!\n", fileName.c_str());
-    return 0;
-  }
-  kovalogf("- kova \tlog : Xml Definition parsing Success ! [ loading res in %s ]!\n", fileName.c_str());
+  if (!kovaXmlLoadDefinition(filename, "res", doc)) return 0;
   pugi::xml_node root = doc.document_element();
   // Every texture before any sound, whatever the document's order.
   for (pugi::xml_node e = root.child("texture"); e; e = e.next_sibling("texture")) loadTexture(e);

@@ -1,15 +1,15 @@
 // dmf.cpp -- reads DeleD map files into map records, triangulates and scales them, releases them.
 #include "level/dmf.h"
 
-#include <charconv>
 #include <climits>
-#include <system_error>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "core/kovaalloc.h"
 #include "core/kovafile.h"
+#include "core/kovanumber.h"
 
 /*
 ==============================================================================
@@ -91,40 +91,17 @@ FIELD CONVERSION
 ==============================================================================
 */
 
-static bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-// Leading white space, a sign, decimal digits; values past the int range stop at its ends.
+// A token's number; text without one reads as 0 (kovanumber gives the grammar).
 static int TokenToInt(const char* text) {
-  const char* p = text;
-  while (IsSpace(*p)) ++p;
-  bool negative = *p == '-';
-  if (*p == '+' || *p == '-') ++p;
-  long long value = 0;
-  for (; *p >= '0' && *p <= '9'; ++p) {
-    value = value * 10 + (*p - '0');
-    if (value > static_cast<long long>(INT_MAX) + 1) {
-      value = static_cast<long long>(INT_MAX) + 1;
-      while (*p >= '0' && *p <= '9') ++p;
-      break;
-    }
-  }
-  if (negative) return static_cast<int>(-value);
-  return value > INT_MAX ? INT_MAX : static_cast<int>(value);
+  int value = 0;
+  kovaParseInt(text, &value);
+  return value;
 }
 
-static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// Plain decimal notation only: hexadecimal, "inf" and "nan" stop at their first letter.
 static float TokenToFloat(const char* text) {
-  const char* p = text;
-  while (IsSpace(*p)) ++p;
-  bool negative = *p == '-';
-  if (*p == '+' || *p == '-') ++p;
-  if (!IsDigit(*p) && !(*p == '.' && IsDigit(p[1]))) return 0.0f;
   float value = 0.0f;
-  std::from_chars_result result = std::from_chars(p, p + std::strlen(p), value, std::chars_format::general);
-  if (result.ec == std::errc::result_out_of_range) value = std::strtof(p, nullptr);
-  return negative ? -value : value;
+  kovaParseReal(text, &value);
+  return value;
 }
 
 static unsigned ReadInt(dmf_stream_t* fp, int* out) {
@@ -162,7 +139,7 @@ static unsigned ReadFloats(dmf_stream_t* fp, float* out, int count) {
 
 static char* CopyString(const char* text) {
   size_t size = std::strlen(text) + 1;
-  char* copy = static_cast<char*>(std::malloc(size));
+  char* copy = kovaNewArray<char>(size);
   if (copy) std::memcpy(copy, text, size);
   return copy;
 }
@@ -188,7 +165,7 @@ template <typename T>
 static bool AllocArray(T** out, size_t count) {
   *out = nullptr;
   if (count == 0) return true;
-  *out = static_cast<T*>(std::calloc(count, sizeof(T)));
+  *out = kovaNewArray<T>(count);
   return *out != nullptr;
 }
 
@@ -209,33 +186,33 @@ RELEASE
 */
 
 static void FreeMaterial(dmf_material_t* mat) {
-  std::free(mat->name);
-  std::free(mat->category);
+  delete[] mat->name;
+  delete[] mat->category;
   if (mat->layers)
-    for (unsigned i = 0; i < mat->numLayers; ++i) std::free(mat->layers[i].texture);
-  std::free(mat->layers);
+    for (unsigned i = 0; i < mat->numLayers; ++i) delete[] mat->layers[i].texture;
+  delete[] mat->layers;
   std::memset(mat, 0, sizeof *mat);
 }
 
 // Unused layer positions hold null, so every entry can simply be freed.
 static void FreePolygon(dmf_file_t*, dmf_polygon_t* poly) {
-  for (unsigned k = 0; k < DMF_MAX_LAYERS; ++k) std::free(poly->texcoords[k]);
-  std::free(poly->indices);
+  for (unsigned k = 0; k < DMF_MAX_LAYERS; ++k) delete[] poly->texcoords[k];
+  delete[] poly->indices;
   std::memset(poly, 0, sizeof *poly);
 }
 
 static void FreeObject(dmf_file_t* df, dmf_object_t* obj) {
   if (obj->polygons)
     for (unsigned i = 0; i < obj->numPolygons; ++i) FreePolygon(df, &obj->polygons[i]);
-  std::free(obj->name);
-  std::free(obj->tag);
-  std::free(obj->polygons);
-  std::free(obj->vertices);
+  delete[] obj->name;
+  delete[] obj->tag;
+  delete[] obj->polygons;
+  delete[] obj->vertices;
   std::memset(obj, 0, sizeof *obj);
 }
 
 static void FreeLight(dmf_light_t* light) {
-  std::free(light->name);
+  delete[] light->name;
   std::memset(light, 0, sizeof *light);
 }
 
@@ -247,10 +224,10 @@ unsigned FreeDMF(dmf_file_t* df) {
     for (unsigned i = 0; i < df->numMaterials; ++i) FreeMaterial(&df->materialList[i]);
   if (df->lightList)
     for (unsigned i = 0; i < df->numLights; ++i) FreeLight(&df->lightList[i]);
-  std::free(df->objectList);
-  std::free(df->materialList);
-  std::free(df->lightList);
-  std::free(df->mapName);
+  delete[] df->objectList;
+  delete[] df->materialList;
+  delete[] df->lightList;
+  delete[] df->mapName;
   std::memset(df, 0, sizeof *df);
   return DMF_NO_ERROR;
 }
@@ -366,7 +343,7 @@ static unsigned LoadMaterials(dmf_stream_t* fp, dmf_file_t* df, dmf_progress_cal
     FreeMaterial(slot);
     *slot = df->materialList[i];
   }
-  std::free(df->materialList);
+  delete[] df->materialList;
   df->materialList = byId;
   df->numMaterials = count;
   return DMF_NO_ERROR;
@@ -577,13 +554,13 @@ static unsigned TriangulateObject(dmf_file_t* df, dmf_object_t* obj) {
     for (unsigned j = 0; j + 2 < poly->numVertices; ++j) {
       if (MakeTriangle(mat, poly, 0, j + 1, j + 2, &list[next++])) continue;
       for (size_t t = 0; t < next; ++t) FreePolygon(df, &list[t]);
-      std::free(list);
+      delete[] list;
       return DMF_MEMORY_ERROR;
     }
   }
 
   for (unsigned i = 0; i < obj->numPolygons; ++i) FreePolygon(df, &obj->polygons[i]);
-  std::free(obj->polygons);
+  delete[] obj->polygons;
   obj->polygons = list;
   obj->numPolygons = static_cast<unsigned>(triangles);
   return DMF_NO_ERROR;

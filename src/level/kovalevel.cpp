@@ -3,6 +3,7 @@
 
 #include <GL/gl.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -199,8 +200,17 @@ static std::string BaseNameOf(const char* path) {
   return dot ? std::string(base, dot) : std::string(base);
 }
 
+// DeleD writes a colour layer as type 1 with an ARGB value (1,FFFFFFFF,3) where a texture
+// layer has its file: no file to load, and no layer the level draws.
+static bool ColourLayer(const dmf_layer_t& layer) {
+  if (layer.type != 1 || std::strlen(layer.texture) != 8) return false;
+  for (const char* p = layer.texture; *p; ++p)
+    if (!std::isxdigit(static_cast<unsigned char>(*p))) return false;
+  return true;
+}
+
 unsigned TextureLoadCallback(dmf_layer_t* layer) {
-  if (!layer || !layer->texture) return KOVA_LEVEL_NO_TEXTURE;
+  if (!layer || !layer->texture || ColourLayer(*layer)) return KOVA_LEVEL_NO_TEXTURE;
   const char* texture = layer->texture;
   bool lightMap = std::strncmp(texture, "LightMaps", 9) == 0;
   std::string name, shown;
@@ -214,20 +224,18 @@ unsigned TextureLoadCallback(dmf_layer_t* layer) {
     std::printf("texture %s\n", name.c_str());
   }
 
-  // A name too long for a slot can never load; its cut form still finds its earlier failure.
-  bool fits = name.size() < static_cast<size_t>(KOVA_NAME_SIZE);
-  char lookup[KOVA_NAME_SIZE];
-  std::snprintf(lookup, sizeof lookup, "%s", name.c_str());
-  int found = kovaTexManGetTextureId(lookup);
-  if (found >= 0) return static_cast<unsigned>(found);
-
-  int id = kovaTexManGetFreeId();
+  // Every layer naming a file shares its one slot, light maps included; a file that does not
+  // load keeps its slot with the checker, so no later texture lands under this layer's id.
+  char lowered[KOVA_NAME_SIZE];
+  std::snprintf(lowered, sizeof lowered, "%s", name.c_str());
+  for (char* p = lowered; *p; ++p) *p = static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
+  const bool shared = kovaTexManFindFile(name.c_str()) >= 0;
+  int id = kovaTexManAcquire(name.c_str(), GL_REPEAT);
   if (id < 0) return KOVA_LEVEL_NO_TEXTURE;
+  if (shared) return static_cast<unsigned>(id);
   currentid = id;
-  int loaded = fits ? kovaTexManLoad(lookup, id, 1, GL_REPEAT) : 0;
-  // A failed load keeps its slot, so no later texture lands under this layer's id.
-  if (!loaded) kovaTexManSetTexture(id, lookup, static_cast<unsigned>(id));
-  std::printf("%s #success%d #texid %d\n", lightMap ? shown.c_str() : lookup, loaded, currentid);
+  std::printf("%s #success%d #texid %d\n", lightMap ? shown.c_str() : lowered, !textureSlot[id].texMissing,
+              currentid);
   return static_cast<unsigned>(currentid);
 }
 

@@ -10,6 +10,7 @@
 #include <strings.h>
 #include <vector>
 
+#include "core/kovaalloc.h"
 #include "core/kovafile.h"
 #include "extern/platform.h"
 
@@ -99,7 +100,7 @@ static bool readU16(Ms3dReader& in, int* out) {
 static std::string fieldText(const char* text, size_t fieldSize) { return std::string(text, strnlen(text, fieldSize)); }
 
 static char* copyString(const std::string& text) {
-  char* copy = new char[text.size() + 1];
+  char* copy = kovaNewArrayOrDie<char>(text.size() + 1, "out of memory\n");
   std::memcpy(copy, text.c_str(), text.size() + 1);
   return copy;
 }
@@ -120,7 +121,8 @@ static bool readHeader(Ms3dReader& in) {
 static bool readVertices(Ms3dReader& in, MODEL* mod) {
   int count;
   if (!readU16(in, &count) || !in.fits(count, sizeof(MS3DVertex))) return false;
-  mod->pVertices = new Vertex[count]();
+  mod->pVertices = kovaNewArray<Vertex>(count);
+  if (!mod->pVertices) return false;
   mod->numVertices = count;
   for (int i = 0; i < count; ++i) {
     MS3DVertex record;
@@ -135,7 +137,8 @@ static bool readVertices(Ms3dReader& in, MODEL* mod) {
 static bool readTriangles(Ms3dReader& in, MODEL* mod) {
   int count;
   if (!readU16(in, &count) || !in.fits(count, sizeof(MS3DTriangle))) return false;
-  mod->pTriangles = new Triangle[count]();
+  mod->pTriangles = kovaNewArray<Triangle>(count);
+  if (!mod->pTriangles) return false;
   mod->numTriangles = count;
   for (int i = 0; i < count; ++i) {
     MS3DTriangle record;
@@ -155,13 +158,15 @@ static bool readTriangles(Ms3dReader& in, MODEL* mod) {
 static bool readGroups(Ms3dReader& in, MODEL* mod) {
   int count;
   if (!readU16(in, &count) || !in.fits(count, MS3D_GROUP_MIN_SIZE)) return false;
-  mod->pMeshes = new Mesh[count]();
+  mod->pMeshes = kovaNewArray<Mesh>(count);
+  if (!mod->pMeshes) return false;
   mod->numMeshes = count;
   for (int i = 0; i < count; ++i) {
     Mesh& mesh = mod->pMeshes[i];
     int triangles;
     if (!in.take(1 + MS3D_NAME_SIZE) || !readU16(in, &triangles) || !in.fits(triangles, 2)) return false;
-    mesh.pTriangleIndices = new int[triangles]();
+    mesh.pTriangleIndices = kovaNewArray<int>(triangles);
+    if (!mesh.pTriangleIndices) return false;
     mesh.numTriangles = triangles;
     for (int k = 0; k < triangles; ++k) {
       if (!readU16(in, &mesh.pTriangleIndices[k]) || mesh.pTriangleIndices[k] >= mod->numTriangles) return false;
@@ -183,7 +188,8 @@ static std::string textureName(const std::string& entry, const std::string& dire
 static bool readMaterials(Ms3dReader& in, MODEL* mod, const std::string& directory) {
   int count;
   if (!readU16(in, &count) || !in.fits(count, sizeof(MS3DMaterial))) return false;
-  mod->pMaterials = new Material[count]();
+  mod->pMaterials = kovaNewArray<Material>(count);
+  if (!mod->pMaterials) return false;
   mod->numMaterials = count;
   for (int i = 0; i < count; ++i) {
     MS3DMaterial record;
@@ -262,7 +268,8 @@ static bool readJoints(Ms3dReader& in, MODEL* mod, int flags) {
   if (!readU16(in, &count) || !in.fits(count, sizeof(MS3DJoint))) return false;
   std::vector<JointNameListRec> names;
   if (!buildNameTable(in, count, names)) return false;
-  mod->pJoints = new Joint[count]();
+  mod->pJoints = kovaNewArray<Joint>(count);
+  if (!mod->pJoints) return false;
   mod->numJoints = count;
   for (int i = 0; i < count; ++i) {
     const char* parentName = reinterpret_cast<const char*>(in.data + in.pos + offsetof(MS3DJoint, parentName));
@@ -282,8 +289,10 @@ static bool readJoints(Ms3dReader& in, MODEL* mod, int flags) {
     }
     joint.numRotationKeyframes = record.numRotationKeyframes;
     joint.numTranslationKeyframes = record.numTranslationKeyframes;
-    joint.pRotationKeyframes = new Keyframe[joint.numRotationKeyframes]();
-    joint.pTranslationKeyframes = new Keyframe[joint.numTranslationKeyframes]();
+    joint.pRotationKeyframes = kovaNewArray<Keyframe>(joint.numRotationKeyframes);
+    if (!joint.pRotationKeyframes) return false;
+    joint.pTranslationKeyframes = kovaNewArray<Keyframe>(joint.numTranslationKeyframes);
+    if (!joint.pTranslationKeyframes) return false;
     if (!readKeyframes(in, mod, i, joint.numRotationKeyframes, 1) ||
         !readKeyframes(in, mod, i, joint.numTranslationKeyframes, 0))
       return false;

@@ -16,7 +16,15 @@ void Model_New(MODEL* mod) {
   mod->looping = 1;
 }
 
+// Lets go of the slot a material took, if it took one.
+static void releaseTexture(Material& material) {
+  if (material.holdsTexture) kovaTexManRelease(static_cast<int>(material.heldTexture));
+  material.holdsTexture = 0;
+  material.heldTexture = 0;
+}
+
 void Model_Delete(MODEL* mod) {
+  for (int i = 0; i < mod->numMaterials; ++i) releaseTexture(mod->pMaterials[i]);
   for (int i = 0; i < mod->numMeshes; ++i) delete[] mod->pMeshes[i].pTriangleIndices;
   for (int i = 0; i < mod->numMaterials; ++i) delete[] mod->pMaterials[i].pTextureFilename;
   delete[] mod->pMeshes;
@@ -36,18 +44,20 @@ void Model_Delete(MODEL* mod) {
 void Model_ReloadTextures(MODEL* mod) {
   for (int i = 0; i < mod->numMaterials; ++i) {
     Material& material = mod->pMaterials[i];
+    releaseTexture(material);
     if (!material.pTextureFilename || !material.pTextureFilename[0]) {
       material.texture = 0;
       continue;
     }
-    int slot = kovaTexManGetFreeId();
+    int slot = kovaTexManAcquire(material.pTextureFilename, GL_CLAMP_TO_EDGE);
     if (slot < 0) {
       // A full table leaves the material untextured rather than bound to a bogus name.
       material.texture = 0;
       continue;
     }
-    kovaTexManLoad(material.pTextureFilename, slot, 1, GL_CLAMP_TO_EDGE);
     material.texture = static_cast<unsigned int>(slot);
+    material.holdsTexture = 1;
+    material.heldTexture = static_cast<unsigned int>(slot);
     std::printf("loading model %s #texid %d", material.pTextureFilename, slot);
   }
 }

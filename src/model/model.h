@@ -15,6 +15,10 @@ struct Material {
   float shininess;
   unsigned int texture;    // texture slot, 0 for none
   char* pTextureFilename;  // empty for none
+  // The slot Model_ReloadTextures took for pTextureFilename, released with the model; kept
+  // apart from texture, which a caller may point at some other slot (the bonus does).
+  int holdsTexture;
+  unsigned int heldTexture;
 };
 
 struct Triangle {
@@ -69,10 +73,11 @@ constexpr double MODEL_FRAME_MS = 41.666666666666664;
 
 // --- Life cycle ---
 void Model_New(MODEL* mod);     // empty model with a started clock
-void Model_Delete(MODEL* mod);  // releases all it owns (not its texture slots)
+void Model_Delete(MODEL* mod);  // releases all it owns, its hold on its texture slots included
 
 // --- Loading (the MS3D reader is in milkshapemodel.h) ---
-void Model_ReloadTextures(MODEL* mod);  // each named texture into a free slot; needs GL
+// Each named texture into a slot shared with every other user of the file; needs GL.
+void Model_ReloadTextures(MODEL* mod);
 void Model_SetJointKeyframe(MODEL* mod, int jointIndex, int keyframeIndex, float time, const float* parameter,
                             int isRotation);
 

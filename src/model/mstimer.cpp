@@ -3,6 +3,7 @@
 
 #include <chrono>
 
+#include "core/kovaalloc.h"
 #include "extern/platform.h"
 
 static constexpr int64_t PLATFORM_TICKS_PER_SECOND = 1000000;
@@ -25,7 +26,7 @@ void Timer_SetClockSources(TimerCounterFun counter, int64_t frequency, TimerMill
 }
 
 TIMER* Timer_GetNewTimer() {
-  TIMER* tim = new TIMER();
+  TIMER* tim = kovaNewRecordOrDie<TIMER>("out of memory\n");
   Timer_Timer(tim);
   return tim;
 }

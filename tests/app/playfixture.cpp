@@ -54,6 +54,8 @@ void Playtest::loadLevel(const std::vector<TestEnemy>& enemies) {
   ASSERT_TRUE(entity.load_file(text("def/lvl1.xml", 0).c_str()));
   pugi::xml_node root = entity.document_element();
   while (pugi::xml_node old = root.child("enemy")) root.remove_child(old);
+  for (const std::string& texture : extraTextures)
+    root.prepend_child("texture").append_child(pugi::node_pcdata).set_value(texture.c_str());
   for (const TestEnemy& e : enemies) {
     pugi::xml_node node = root.append_child("enemy");
     auto add = [&](const char* name, double value) {

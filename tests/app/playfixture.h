@@ -42,6 +42,7 @@ class Playtest : public ::testing::Test {
   float pz() const;
 
   TempDir dir;
+  std::vector<std::string> extraTextures;  // "texture" elements loadLevel adds to the entity file
   bool ready = false;
   double frameTime_ = -1.0;
 };

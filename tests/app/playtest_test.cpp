@@ -253,4 +253,20 @@ TEST_F(Playtest, MouseTurnsTheHeadingAndTheWheelMovesTheCameraWithinBounds) {
   kovaRun.level = KOVA_CAMERA_LEVEL_DEFAULT;
 }
 
+// The demo level has every texture; what a modder forgets is named in kova.log once per
+// file, while the level loads, and the level plays on.
+TEST_F(Playtest, MissingTexturesAreLoggedOnceEachWhileTheLevelLoads) {
+  extraTextures = {"Not_Here.TGA", "not_here.tga", "also_gone.tga"};
+  loadLevel(kLoneEnemy);
+  std::string missing;
+  std::string log = readFile("kova.log");
+  for (size_t at = log.find("Texture not loaded"); at != std::string::npos; at = log.find("Texture not loaded", at + 1))
+    missing += log.substr(log.rfind('\n', at) + 1, log.find('\n', at) - log.rfind('\n', at));
+  EXPECT_EQ(missing,
+            "- kova \terror : Texture not loaded, drawn as a checker ( ./textures/also_gone.tga ) #named->1!\n"
+            "- kova \terror : Texture not loaded, drawn as a checker ( ./textures/not_here.tga ) #named->1!\n");
+  settle();
+  EXPECT_EQ(kovaRun.running, 1);
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/kovalog.h"
 #include "core/kovatexman.h"
 #include "glcontext.h"
 #include "testfiles.h"
@@ -106,6 +107,110 @@ TEST_F(TextureSlots, FreeSlotSearchFullTableReservationAndFreeList) {
   EXPECT_EQ(kovaTexManGetFreeId(), 0);
 }
 
+// Each file takes one slot however it is spelled, and keeps it until its last user lets go.
+TEST_F(TextureSlots, AFileNamedTwiceSharesOneSlotUntilItsLastUserGoes) {
+  writeMarkedTga("textures/Walls/Stone.tga");
+  writeMarkedTga("textures/stone.tga");
+  kovaTexManSetTexture(0, "font.tga", 0);  // GL name 0 is the default texture, as in the game
+  const int first = kovaTexManAcquire("Walls\\Stone.TGA", GL_REPEAT);
+  ASSERT_GE(first, 0);
+  EXPECT_EQ(kovaTexManAcquire("walls/stone.tga", GL_REPEAT), first);
+  EXPECT_EQ(kovaTexManFindFile("WALLS/STONE.tga"), first);
+  const int other = kovaTexManAcquire("stone.tga", GL_REPEAT);
+  EXPECT_NE(other, first) << "the same name in another folder is another file";
+  kovaSetResDir("./models/");
+  writeMarkedTga("models/stone.tga");
+  EXPECT_NE(kovaTexManAcquire("stone.tga", GL_CLAMP_TO_EDGE), other) << "and so is another resource folder";
+  kovaSetResDir("./textures/");
+
+  EXPECT_EQ(textureSlot[first].texUsers, 2);
+  kovaTexManRelease(first);
+  EXPECT_EQ(textureSlot[first].texLoaded, 1);
+  EXPECT_TRUE(glIsTexture(static_cast<GLuint>(first)));
+  kovaTexManRelease(first);
+  EXPECT_EQ(textureSlot[first].texLoaded, 0);
+  EXPECT_EQ(kovaTexManFindFile("walls/stone.tga"), -1);
+  EXPECT_EQ(kovaTexManGetFreeId(), first);
+  EXPECT_EQ(kovaTexManAcquire("walls/stone.tga", GL_REPEAT), first) << "loaded afresh";
+  EXPECT_EQ(textureSlot[first].texUsers, 1);
+}
+
+// A missing, unreadable or overlong file still takes its slot: it is drawn as a checker and
+// found by its name, and kova.log names each such file once with the count of its users.
+TEST_F(TextureSlots, FilesThatDoNotLoadShowACheckerAndAreLoggedOnceWithTheirCount) {
+  ASSERT_TRUE(writeFile("textures/broken.tga", std::string(10, '\x07')));
+  LogTail log;
+  kovalog("- kova \tSTART : test\n");
+  log.take();
+  const std::string overlong = std::string(60, 'w') + ".tga";
+  struct Case {
+    std::string file;
+    const char* name;  // the look-up name the slot keeps
+    int times;
+  } cases[] = {{"Missing.TGA", "missing.tga", 3}, {"broken.tga", "broken.tga", 1}, {overlong, nullptr, 2}};
+  for (const Case& c : cases)
+    for (int i = 0; i < c.times; ++i) {
+      const int slot = kovaTexManAcquire(c.file.c_str(), GL_REPEAT);
+      ASSERT_GE(slot, 0) << c.file;
+      EXPECT_EQ(slot, kovaTexManFindFile(c.file.c_str()));
+      EXPECT_EQ(textureSlot[slot].texMissing, 1) << c.file;
+      if (c.name) {
+        EXPECT_STREQ(textureSlot[slot].texName, c.name);
+      }
+    }
+  char name[] = "missing.tga";
+  const int missing = kovaTexManGetTextureId(name);
+  ASSERT_GE(missing, 0);
+
+  int width = 0;
+  std::vector<unsigned char> rgb = levelZero(missing, &width);
+  ASSERT_EQ(width, 64);
+  const unsigned char magenta[] = {255, 0, 255}, black[] = {0, 0, 0};
+  EXPECT_EQ(std::vector<unsigned char>(rgb.begin(), rgb.begin() + 3), std::vector<unsigned char>(magenta, magenta + 3));
+  EXPECT_EQ(std::vector<unsigned char>(rgb.begin() + 8 * 3, rgb.begin() + 9 * 3),
+            std::vector<unsigned char>(black, black + 3));
+  GLint wrap = 0;
+  glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrap);
+  EXPECT_EQ(wrap, GL_REPEAT);
+  // Drawn small, through the mipmaps: an incomplete chain would draw white.
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(0, 64, 0, 64, -1, 1);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glEnable(GL_TEXTURE_2D);
+  glColor3f(1, 1, 1);
+  glBegin(GL_QUADS);
+  glTexCoord2f(0, 0), glVertex2f(0, 0);
+  glTexCoord2f(1, 0), glVertex2f(4, 0);
+  glTexCoord2f(1, 1), glVertex2f(4, 4);
+  glTexCoord2f(0, 1), glVertex2f(0, 4);
+  glEnd();
+  unsigned char drawn[3] = {};
+  glReadPixels(2, 2, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, drawn);
+  EXPECT_GT(drawn[0], 60);
+  EXPECT_LT(drawn[1], 30) << "green marks an imageless, white texture";
+  EXPECT_GT(drawn[2], 60);
+
+  kovaTexManLogMissing();
+  const std::string cut = std::string("./textures/") + std::string(60, 'w') + ".tga";
+  EXPECT_EQ(log.take(),
+            "- kova \terror : Texture not loaded, drawn as a checker ( ./textures/missing.tga ) #named->3!\n"
+            "- kova \terror : Texture not loaded, drawn as a checker ( ./textures/broken.tga ) #named->1!\n"
+            "- kova \terror : Texture not loaded, drawn as a checker ( " + cut + " ) #named->2!\n");
+}
+
+TEST_F(TextureSlots, TheTableHoldsAThousandAndTwentyFourTextures) {
+  writeMarkedTga("textures/t.tga");
+  EXPECT_GE(MAX_TEX_SLOTS, 1024);
+  int slot = kovaTexManAcquire("t.tga", GL_REPEAT);
+  for (int id = kovaTexManGetFreeId(); id != -1; id = kovaTexManGetFreeId())
+    ASSERT_EQ(kovaTexManLoad("t.tga", id, 1, GL_REPEAT), 1);
+  EXPECT_EQ(kovaTexManAcquire("t.tga", GL_REPEAT), slot) << "a full table still shares what it holds";
+  EXPECT_EQ(kovaTexManAcquire("other.tga", GL_REPEAT), -1);
+  EXPECT_TRUE(glIsTexture(static_cast<GLuint>(MAX_TEX_SLOTS - 1)));
+}
+
 // ImageMagick's decoder is the independent witness: its rows, bottom first, must be the
 // texture's rows, whatever the file's origin, compression or image ID. (It keeps a file's
 // origin as a note, so -auto-orient applies it first.)
@@ -122,7 +227,7 @@ std::vector<unsigned char> decodeBottomUp(const std::string& path, size_t bytes)
 
 TEST_F(TextureSlots, RealEditorTgaFilesLoadTheRightWayUp) {
   std::string real = realDataDir();
-  if (real.empty()) GTEST_SKIP() << "no real data";
+  KOVA_SKIP_WITHOUT_REAL_DATA();
   // The folder prefix may be long: load through a short link in the working folder.
   ASSERT_EQ(symlink((real + "/tga").c_str(), "tga"), 0);
   kovaSetResDir("./tga/");

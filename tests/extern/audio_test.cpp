@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "extern/audio.h"
-#include "soundwriter.h"
+#include "soundfixtures.h"
 #include "testfiles.h"
 
 namespace {
@@ -208,7 +208,7 @@ TEST_F(AudioTest, MusicVolumeScalesTheModule) {
 
 TEST_F(AudioTest, RealTrackerModulesLoadAndPlay) {
   std::string root = realDataDir();
-  if (root.empty()) GTEST_SKIP() << "no real data";
+  KOVA_SKIP_WITHOUT_REAL_DATA();
   for (const char* name : {"warp_LotusII.mod", "warp_projectx.mod", "chibi_lits.xm"}) {
     SCOPED_TRACE(name);
     audioShutdown();

@@ -53,7 +53,7 @@ class Resources : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(Resources, TexturesComeFirstAndLoadOnceUnlessNamedWithAFolder) {
+TEST_F(Resources, TexturesComeFirstAndEachFileLoadsOnce) {
   startAudio();
   ASSERT_TRUE(writeFile("def/ent.xml",
                         "<e>\n"
@@ -81,7 +81,7 @@ TEST_F(Resources, TexturesComeFirstAndLoadOnceUnlessNamedWithAFolder) {
   EXPECT_STREQ(kovaResDir, "./audio/");
   EXPECT_STREQ(textureSlot[0].texName, "impact.tga");
   EXPECT_STREQ(textureSlot[1].texName, "x.tga");
-  EXPECT_EQ(textureSlot[2].texLoaded, 0);  // missing.tga left its slot free
+  EXPECT_EQ(textureSlot[2].texMissing, 1);  // missing.tga holds its slot with the checker
   EXPECT_NE(soundSlot[13].sndPtr, nullptr);
 
   EXPECT_EQ(load("def/presets.xml"),
@@ -91,7 +91,7 @@ TEST_F(Resources, TexturesComeFirstAndLoadOnceUnlessNamedWithAFolder) {
             "- kova \tlog : Loading Res file ( sub/x.tga )!\n"
             "- kova \tlog : Loading Res file ( ring_blue.tga )!\n"
             "- kova \tlog : Loading Res file ( nothere.wav ) #id->17!\n");
-  EXPECT_STREQ(textureSlot[2].texName, "x.tga");  // loaded again
+  EXPECT_EQ(textureSlot[1].texUsers, 2);  // the same file again, so its slot is shared
   EXPECT_STREQ(textureSlot[3].texName, "ring_blue.tga");
   EXPECT_EQ(soundSlot[17].sndPtr, nullptr);
 }
@@ -127,7 +127,7 @@ TEST_F(Resources, AFullTextureTableLoadsNothingButStillLogs) {
   EXPECT_EQ(kovaTexManGetTextureId(name), -1);
 }
 
-TEST_F(Resources, TexResourceUsesTheFirstFreeSlotEvenWhenTheFileFails) {
+TEST_F(Resources, TexResourceTakesTheFirstFreeSlotEvenWhenTheFileFails) {
   kovaSetResDir("./textures/");
   kovaTexManSetTexture(0, "taken.tga", 0);
   EXPECT_EQ(kovaLoadTexResource("impact.tga"), 1);
@@ -137,7 +137,7 @@ TEST_F(Resources, TexResourceUsesTheFirstFreeSlotEvenWhenTheFileFails) {
   glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrap);
   EXPECT_EQ(wrap, GL_CLAMP_TO_EDGE);
   EXPECT_EQ(kovaLoadTexResource("nothing.tga"), 2);
-  EXPECT_EQ(textureSlot[2].texLoaded, 0);
+  EXPECT_EQ(textureSlot[2].texMissing, 1);
 }
 
 TEST_F(Resources, AnUnopenedFileIsLoggedWithItsName) {

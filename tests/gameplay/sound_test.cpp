@@ -9,7 +9,7 @@
 #include "core/kovatexman.h"
 #include "extern/audio.h"
 #include "gameplay/kovasound.h"
-#include "soundwriter.h"
+#include "soundfixtures.h"
 #include "testfiles.h"
 
 namespace {

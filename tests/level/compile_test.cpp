@@ -154,9 +154,10 @@ TEST_F(LevelCompile, BaseTextureChangesAfterALightMappedTriangleLandOnUnitZero) 
 }
 
 // A two-layer material whose second layer is a colour, and one whose layer 0 is empty:
-// both draw, neither binds a light map, and the empty base draws untextured.
+// both draw, the first binds no light map, and the empty base draws untextured.
 TEST_F(LevelCompile, MaterialsWithoutLightMapOrBaseDrawSafely) {
   ASSERT_TRUE(writeFile("textures/red.tga", solidTga(0, 0, 255)));
+  ASSERT_TRUE(writeFile("textures/lightmaps/none.tga", solidTga(255, 255, 255)));
   ASSERT_EQ(read("DeleD Map File;Version 1.1;m;0;0;"
                  "2;0;colour;c;0;2;0,red.jpg,1;1,FFFFFFFF,3;1;nobase;c;0;4;;;;0,LightMaps\\none.png,3;"
                  "1;tris;0;0;0;0;0;0;t;6;4;4;0;28;4;0;4;60;0;36;4;0;60;4;0;36;60;0;"
@@ -271,15 +272,33 @@ TEST_F(LevelCompile, BaseTexturesLoadOnceByTheirTgaNameIntoFreeSlots) {
   EXPECT_EQ(out, "texture BRICK.tga\n") << "found by its name: nothing loaded or printed";
 }
 
-TEST_F(LevelCompile, LightMapsLoadFromTheirFolderIntoANewSlotEachTime) {
+// Real maps name one light map from dozens of materials: each file takes one slot, and a
+// base texture of the same name outside the light-map folder is another file.
+TEST_F(LevelCompile, LightMapsLoadFromTheirFolderOnceEach) {
   ASSERT_TRUE(writeFile("textures/lightmaps/hall_lm1.tga", solidTga(1, 2, 3)));
+  ASSERT_TRUE(writeFile("textures/hall_lm1.tga", solidTga(4, 5, 6)));
   std::string out;
   EXPECT_EQ(loadTexture("LightMaps\\Hall_lm1.png", &out), 0u);
   EXPECT_EQ(out, "lightmap LightMaps\\Hall_lm1.tga\nHall_lm1 #success1 #texid 0\n");
-  EXPECT_EQ(loadTexture("LightMaps\\Hall_lm1.png", &out), 1u);
-  EXPECT_EQ(out, "lightmap LightMaps\\Hall_lm1.tga\nHall_lm1 #success1 #texid 1\n");
+  EXPECT_EQ(loadTexture("LightMaps\\HALL_lm1.jpg", &out), 0u);
+  EXPECT_EQ(out, "lightmap LightMaps\\HALL_lm1.tga\n") << "shared: nothing loaded or printed";
+  EXPECT_EQ(loadTexture("Walls\\hall_lm1.jpg", &out), 1u);
+  EXPECT_EQ(out, "texture hall_lm1.tga\nhall_lm1.tga #success1 #texid 1\n");
   EXPECT_EQ(loadTexture("LightMaps.old\\x.bmp", &out), 2u) << "the name runs to its first dot";
   EXPECT_EQ(out, "lightmap LightMaps.tga\nx #success0 #texid 2\n");
+  EXPECT_EQ(textureSlot[0].texUsers, 2);
+}
+
+TEST_F(LevelCompile, AColourLayerLoadsNoTexture) {
+  dmf_layer_t colour = {1, 3, const_cast<char*>("FFFFFFFF"), 0};
+  EXPECT_EQ(TextureLoadCallback(&colour), KOVA_LEVEL_NO_TEXTURE);
+  EXPECT_EQ(kovaTexManGetFreeId(), 0);
+  std::string out;
+  dmf_layer_t named = {1, 1, const_cast<char*>("abcdef12.jpg"), 0};  // a file, whatever its type
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(TextureLoadCallback(&named), 0u);
+  out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out, "texture abcdef12.tga\nabcdef12.tga #success0 #texid 0\n");
 }
 
 TEST_F(LevelCompile, FailedLoadsKeepTheirSlotAndAFullTableGivesNoTexture) {
@@ -321,7 +340,7 @@ REAL MAPS
 */
 
 TEST_F(LevelCompile, RealMapsCompile) {
-  if (realDataDir().empty()) GTEST_SKIP() << "no real data";
+  KOVA_SKIP_WITHOUT_REAL_DATA();
   const struct {
     const char* file;
     const char* printed;

@@ -448,7 +448,7 @@ REAL MAPS MADE WITH THE EDITOR
 */
 
 TEST_F(DmfReader, RealTestMapReads) {
-  if (realDataDir().empty()) GTEST_SKIP() << "no real data";
+  KOVA_SKIP_WITHOUT_REAL_DATA();
   ASSERT_EQ(ReadDMF(&df, (realDataDir() + "/dmf/ri7_testmap.dmf").c_str(), recordProgress, recordTexture),
             DMF_NO_ERROR);
   EXPECT_EQ(df.version, DMF_VERSION_1_1);
@@ -476,7 +476,7 @@ TEST_F(DmfReader, RealTestMapReads) {
 }
 
 TEST_F(DmfReader, RealCityMapReads) {
-  if (realDataDir().empty()) GTEST_SKIP() << "no real data";
+  KOVA_SKIP_WITHOUT_REAL_DATA();
   std::string path = realDataDir() + "/dmf/world1_1.dmf";
   if (readFile(path).empty()) GTEST_SKIP() << "world1_1.dmf absent";
   ASSERT_EQ(ReadDMF(&df, path.c_str(), nullptr, recordTexture), DMF_NO_ERROR);

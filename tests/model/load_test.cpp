@@ -254,13 +254,43 @@ TEST_F(ModelTextures, EachNamedTextureTakesAFreeSlot) {
   EXPECT_EQ(mod.pMaterials[0].texture, 1u);
   EXPECT_EQ(mod.pMaterials[1].texture, 0u);
   EXPECT_EQ(mod.pMaterials[2].texture, 2u);
-  EXPECT_EQ(mod.pMaterials[3].texture, 3u);  // a failed load keeps its slot id
+  EXPECT_EQ(mod.pMaterials[3].texture, 3u);  // a failed load keeps its slot, with the checker
   EXPECT_EQ(textureSlot[1].texLoaded, 1);
   EXPECT_STREQ(textureSlot[2].texName, "other.tga");
-  EXPECT_EQ(textureSlot[3].texLoaded, 0);
+  EXPECT_EQ(textureSlot[3].texLoaded, 1);
+  EXPECT_EQ(textureSlot[3].texMissing, 1);
   EXPECT_EQ(out,
             "loading model models\\skin.tga #texid 1loading model textures\\other.tga #texid 2"
             "loading model missing.tga #texid 3");
+}
+
+// Twenty enemies of one kind name one skin: one slot, held until the last model goes, and a
+// material pointed at another slot (as the bonus is) lets go of its own, not that one.
+TEST_F(ModelTextures, ModelsShareASkinAndReleaseItWithTheLastOfThem) {
+  ASSERT_TRUE(writeFile("models/skin.tga", makeTga(2, 2, 3, std::vector<unsigned char>(12, 200))));
+  Ms3dDesc d;
+  d.materials.resize(1);
+  d.materials[0].texture = "skin.tga";
+  ASSERT_TRUE(writeFile("models/hero.ms3d", makeMs3d(d)));
+  kovaTexManSetTexture(0, "font.tga", 0);
+  kovaTexManSetTexture(1, "bonus_life.tga", 1);
+  MODEL second;
+  Model_New(&second);
+  testing::internal::CaptureStdout();
+  ASSERT_EQ(Model_LoadModelData(&mod, "models/hero.ms3d", "hero"), 1);
+  ASSERT_EQ(Model_LoadModelData(&second, "models/hero.ms3d", "hero"), 1);
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(mod.pMaterials[0].texture, 2u);
+  EXPECT_EQ(second.pMaterials[0].texture, 2u);
+  EXPECT_EQ(kovaTexManGetFreeId(), 3);
+
+  mod.pMaterials[0].texture = 1;  // drawn with another slot's picture
+  Model_Delete(&mod);
+  EXPECT_EQ(textureSlot[1].texLoaded, 1);
+  EXPECT_EQ(textureSlot[2].texLoaded, 1) << "the second model still holds the skin";
+  Model_Delete(&second);
+  EXPECT_EQ(textureSlot[2].texLoaded, 0);
+  EXPECT_EQ(textureSlot[1].texLoaded, 1);
 }
 
 TEST_F(ModelTextures, FullTableLeavesTheMaterialUntextured) {

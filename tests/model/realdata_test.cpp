@@ -78,7 +78,7 @@ std::vector<std::string> realModels() {
 class RealModels : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (realModels().empty()) GTEST_SKIP() << "no real data";
+    if (realModels().empty()) GTEST_SKIP() << realDataMissing() << ", and the campaign has no models";
     useTestClock();
     if (!openTestContext(800, 600)) GTEST_SKIP() << "no display";
     kovaSetResDir("./models/");
@@ -166,7 +166,7 @@ TEST_F(RealModels, EveryModelDrawsItsBindPoseAtTheFilePositionsAndAnimates) {
 }
 
 TEST_F(RealModels, FilesWithoutJointsOrMaterialsLoad) {
-  if (realDataDir().empty()) GTEST_SKIP() << "no real data";
+  KOVA_SKIP_WITHOUT_REAL_DATA();
   std::string dir = realDataDir() + "/ms3d/";
   MODEL arena;
   Model_New(&arena);

@@ -46,6 +46,10 @@ static std::string existingDir(const char* dir) {
 }
 
 std::string realDataDir() { return existingDir(KOVA_REALDATA_DIR); }
+std::string realDataMissing() {
+  return std::string("no real editor files at ") + KOVA_REALDATA_DIR +
+         " (configure with -DKOVA_REALDATA_DIR=FOLDER to test against them)";
+}
 std::string campaignDataDir() { return existingDir(KOVA_DATA_DIR); }
 std::string gamePath() { return KOVA_GAME_PATH; }
 std::string sourceDir() { return KOVA_SOURCE_DIR; }

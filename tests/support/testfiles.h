@@ -22,8 +22,12 @@ class TempDir {
 bool writeFile(const std::string& path, const std::string& bytes);
 std::string readFile(const std::string& path);
 
-// The folder of real data files made with the editors, "" when it is absent (tests skip).
+// The folder of real data files made with the editors, "" when it is absent: the tests that
+// need it skip with realDataMissing(), which names the folder looked for.
 std::string realDataDir();
+std::string realDataMissing();
+#define KOVA_SKIP_WITHOUT_REAL_DATA() \
+  if (realDataDir().empty()) GTEST_SKIP() << realDataMissing()
 // The generated demo campaign's folder, "" when it has not been built.
 std::string campaignDataDir();
 // The game's program and the project's source folder.

@@ -71,10 +71,38 @@ TEST(Checker, FindsNothingWrongWithTheGeneratedCampaignAndWritesNothing) {
   EXPECT_FALSE(fs::exists(data + "/kova.log"));
 }
 
+void replaceAll(const std::string& file, const std::string& from, const std::string& to) {
+  std::string text = readFile(file);
+  size_t found = 0;
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()), ++found)
+    text.replace(at, from.size(), to);
+  ASSERT_GT(found, 0u) << from << " in " << file;
+  ASSERT_TRUE(writeFile(file, text));
+}
+
+// Runs the checker on a copy of the generated campaign, broken by breakIt inside the copy.
+CheckRun checkBroken(const std::function<void()>& breakIt) {
+  TempDir dir;
+  fs::copy(campaignDataDir(), "copy", fs::copy_options::recursive);
+  EXPECT_EQ(chdir("copy"), 0);
+  breakIt();
+  EXPECT_EQ(chdir(".."), 0);
+  return runChecker(dir.path() + "/copy");
+}
+
+std::vector<std::string> linesOf(const std::string& output) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end; (end = output.find('\n', start)) != std::string::npos; start = end + 1)
+    lines.push_back(output.substr(start, end - start));
+  return lines;
+}
+
 struct Breakage {
   const char* what;
   std::function<void()> breakIt;  // runs inside the copy
-  const char* expected;           // a line of the report
+  std::vector<std::string> expected;  // the starts of lines of the report
+  int status;                     // 1 for an error, 0 for warnings alone
 };
 
 class BrokenCampaign : public ::testing::TestWithParam<int> {};
@@ -82,28 +110,52 @@ class BrokenCampaign : public ::testing::TestWithParam<int> {};
 const std::vector<Breakage>& breakages() {
   static const std::vector<Breakage> all = {
       {"a model deleted", [] { fs::remove("models/zumbiz.ms3d"); },
-       "models/zumbiz.ms3d: missing: the game stops with \"Couldn't load the model data\""},
+       {"error: models/zumbiz.ms3d: missing: the game stops with \"Couldn't load the model data\" -- add"}, 1},
       {"a map cut short",
        [] { writeFile("maps/lvl2.dmf", readFile("maps/lvl2.dmf").substr(0, 5000)); },
-       "maps/lvl2.dmf: refused by the map reader: the file ends before the map does"},
-      {"a particle preset removed", [] { keepParticles("def/lvl2pre.xml", 3); },
-       "def/lvl2pre.xml: particle preset 3 is missing (an enemy's death burst)"},
+       {"error: maps/lvl2.dmf: refused by the map reader: the file ends before the map does"}, 1},
       {"a chain that loops", [] { replaceIn("def/lvl2.xml", "def/lvl3.xml", "def/lvl1.xml"); },
-       "def/lvl2.xml: levelnext \"def/lvl1.xml\" leads back to a level already played"},
-      {"a level file deleted", [] { fs::remove("def/lvl3.xml"); }, "def/lvl3.xml: missing: the level chain breaks"},
-      {"a texture deleted", [] { fs::remove("textures/spark.tga"); }, "textures/spark.tga: missing (named by"},
-      {"a light map deleted", [] { fs::remove("textures/lightmaps/lvl3_lm1.tga"); },
-       "textures/lightmaps/lvl3_lm1.tga: missing (named by maps/lvl3.dmf)"},
-      {"a sound that is not a sound", [] { writeFile("audio/fire.wav", "RIFF garbage"); },
-       "audio/fire.wav: does not load as a sound sample"},
+       {"error: def/lvl2.xml: levelnext \"def/lvl1.xml\" leads back to a level already played"}, 1},
+      {"a level file deleted", [] { fs::remove("def/lvl3.xml"); }, {"error: def/lvl3.xml: missing: the level chain breaks"}, 1},
       {"a font cut short", [] { writeFile("textures/font.tga", readFile("textures/font.tga").substr(0, 4000)); },
-       "textures/font.tga: refused by the font reader: the pixels are cut short"},
+       {"error: textures/font.tga: refused by the font reader: the pixels are cut short"}, 1},
+      {"an enemy outside the map", [] { replaceIn("def/lvl1ent.xml", "<posx>300</posx>", "<posx>5000</posx>"); },
+       {"error: maps/lvl1.dmf: enemy 1 of def/lvl1ent.xml has no floor under it at (5000, 5, -80)"}, 1},
+      {"a map without floor under the start",
+       [] {
+         writeFile("maps/lvl1.dmf",
+                   "DeleD Map File;Version 1.0;tiny;FF000000;0;\n1;0;m;c;0;1;0,Textures\\sand_floor.tga,1;\n"
+                   "1;o;1;0;-1;1;-1;0;;3;0;300;0;10;300;0;0;300;10;1;3;0;0;1;2;0;0;1;0;0;1;\n0;\n");
+       },
+       {"error: maps/lvl1.dmf: the player's start (100, 10, 0) has no floor under it"}, 1},
+      {"an enemy list deleted",
+       [] {
+         std::string text = readFile("def/lvl2ent.xml");
+         while (text.find("<enemy>") != std::string::npos)
+           text.erase(text.find("<enemy>"), text.find("</enemy>") + 8 - text.find("<enemy>"));
+         writeFile("def/lvl2ent.xml", text);
+       },
+       {"error: def/lvl2ent.xml: has no enemy element: the game stops"}, 1},
+      // What the game plays without is a warning, and the checker passes the campaign.
+      {"a particle preset removed", [] { keepParticles("def/lvl2pre.xml", 3); },
+       {"warning: def/lvl2pre.xml: particle preset 3 is missing: enemies die without a burst"}, 0},
+      {"an entity file cut off in an element",
+       [] { writeFile("def/lvl2ent.xml", "<?xml version=\"1.0\"?>\n<entities>\n<texture>impact.tga</tex"); },
+       {"warning: def/lvl2ent.xml:3: is not well-formed XML (", "error: def/lvl2ent.xml: has no enemy element"}, 1},
+      {"a light map deleted", [] { fs::remove("textures/lightmaps/lvl3_lm1.tga"); },
+       {"warning: textures/lightmaps/lvl3_lm1.tga: missing, named by maps/lvl3.dmf -- "}, 0},
+      {"a texture deleted", [] { fs::remove("textures/spark.tga"); },
+       {"warning: textures/spark.tga: missing, named by def/lvl1ent.xml -- the game draws a checker in its place; add"}, 0},
+      {"a sound that is not a sound", [] { writeFile("audio/fire.wav", "RIFF garbage"); },
+       {"warning: audio/fire.wav: does not load as a sound sample"}, 0},
+      {"a tune deleted", [] { fs::remove("music/lvl1.mod"); },
+       {"warning: music/lvl1.mod: missing (named by def/lvl1.xml): the level plays without music"}, 0},
       {"a bonus kind removed from every preset file",
        [] {
          for (const char* f : {"def/lvl1pre.xml", "def/lvl2pre.xml", "def/lvl3pre.xml"})
            replaceIn(f, "<type>1</type><bontexname>", "<type>5</type><bontexname>");
        },
-       "def/lvl1pre.xml: bonus type 1 is not defined"},
+       {"warning: def/lvl1pre.xml: bonus type 1 is not defined"}, 0},
       {"too many enemies",
        [] {
          std::string text = readFile("def/lvl3ent.xml");
@@ -112,43 +164,97 @@ const std::vector<Breakage>& breakages() {
          text.insert(a, one + one + one + one + one);
          writeFile("def/lvl3ent.xml", text);
        },
-       "def/lvl3ent.xml: 21 enemies: a level holds at most 20"},
-      {"an enemy outside the map", [] { replaceIn("def/lvl1ent.xml", "<posx>300</posx>", "<posx>5000</posx>"); },
-       "maps/lvl1.dmf: enemy 1 of def/lvl1ent.xml has no floor under it"},
-      {"a map without floor under the start",
-       [] {
-         writeFile("maps/lvl1.dmf",
-                   "DeleD Map File;Version 1.0;tiny;FF000000;0;\n1;0;m;c;0;1;0,Textures\\sand_floor.tga,1;\n"
-                   "1;o;1;0;-1;1;-1;0;;3;0;300;0;10;300;0;0;300;10;1;3;0;0;1;2;0;0;1;0;0;1;\n0;\n");
-       },
-       "maps/lvl1.dmf: the player's start (100, 10, 0) has no floor under it"},
+       {"warning: def/lvl3ent.xml: 21 enemies: a level holds at most 20"}, 0},
       {"a texture name too long for the game",
        [] { replaceIn("def/lvl1ent.xml", "<texture>", "<texture>an_overly_long_texture_name.tga</texture><texture>"); },
-       "def/lvl1ent.xml: texture \"an_overly_long_texture_name.tga\" has a base name longer than the game's 20"},
+       {"warning: def/lvl1ent.xml:3: texture \"an_overly_long_texture_name.tga\" has a base name longer than the game's 20"}, 0},
+      {"a position that is not a number",
+       [] { replaceIn("def/lvl1ent.xml", "<posx>300</posx>", "<posx>abc</posx>"); },
+       {"error: maps/lvl1.dmf: enemy 1 of def/lvl1ent.xml (whose <posx> is not a number) has no floor under it at (0, 5,",
+        "warning: def/lvl1ent.xml:14: enemy 1: <posx> \"abc\" is not a number (the game reads 0) -- write a decimal"},
+       1},
+      {"a whole number with more in it", [] { replaceIn("def/lvl1ent.xml", "<type>1</type>", "<type>1.5</type>"); },
+       {"warning: def/lvl1ent.xml:14: enemy 1: <type> \"1.5\" has more than a whole number in it (the game reads 1)"}, 0},
+      {"a sound id that is not a number", [] { replaceIn("def/lvl1ent.xml", "<sound id=\"13\">", "<sound id=\"x13\">"); },
+       {"warning: def/lvl1ent.xml:11: sound \"fire.wav\": id \"x13\" is not a number (the game reads 0)"}, 0},
   };
   return all;
 }
 
-TEST_P(BrokenCampaign, NamesTheProblemAndExitsWithOne) {
-  std::string data = campaignDataDir();
-  if (data.empty()) GTEST_SKIP() << "the campaign has not been generated";
+// Every line but the summary is ranked, names its file and ends with what to do.
+void expectWellFormed(const std::string& output) {
+  std::vector<std::string> lines = linesOf(output);
+  ASSERT_FALSE(lines.empty());
+  bool warned = false;
+  for (size_t i = 0; i + 1 < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    const bool error = line.rfind("error: ", 0) == 0, warning = line.rfind("warning: ", 0) == 0;
+    EXPECT_TRUE(error || warning) << line;
+    EXPECT_FALSE(error && warned) << "an error after a warning: " << line;
+    warned |= warning;
+    EXPECT_NE(line.find(" -- "), std::string::npos) << "no advice: " << line;
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), line), 1) << "repeated: " << line;
+  }
+}
+
+TEST_P(BrokenCampaign, RanksTheProblemAndExitsWithOneForErrorsOnly) {
+  if (campaignDataDir().empty()) GTEST_SKIP() << "the campaign has not been generated";
   const Breakage& b = breakages()[GetParam()];
-  TempDir dir;
-  fs::copy(data, "copy", fs::copy_options::recursive);
-  ASSERT_EQ(chdir("copy"), 0);
-  b.breakIt();
-  ASSERT_EQ(chdir(".."), 0);
-  CheckRun run = runChecker(dir.path() + "/copy");
-  EXPECT_EQ(run.status, 1) << b.what << "\n" << run.output;
-  EXPECT_NE(run.output.find(b.expected), std::string::npos) << b.what << "\n" << run.output;
+  CheckRun run = checkBroken(b.breakIt);
+  EXPECT_EQ(run.status, b.status) << b.what << "\n" << run.output;
+  for (const std::string& line : b.expected)
+    EXPECT_NE(("\n" + run.output).find("\n" + line), std::string::npos) << b.what << "\n" << run.output;
+  expectWellFormed(run.output);
 }
 
 INSTANTIATE_TEST_SUITE_P(Each, BrokenCampaign, ::testing::Range(0, int(breakages().size())));
 
+// One light map named by three materials, gone: one line with the count; a fault elsewhere
+// comes first because it stops the game.
+TEST(Checker, PrintsARepeatedProblemOnceWithItsCountAndErrorsFirst) {
+  if (campaignDataDir().empty()) GTEST_SKIP() << "the campaign has not been generated";
+  CheckRun run = checkBroken([] {
+    for (const char* lm : {"lvl1_lm0", "lvl1_lm1", "lvl1_lm2"})
+      replaceAll("maps/lvl1.dmf", std::string("LightMaps\\") + lm + ".tga", "LightMaps\\gone.tga");
+    fs::remove("models/golem2.ms3d");
+  });
+  EXPECT_EQ(run.status, 1);
+  std::vector<std::string> lines = linesOf(run.output);
+  ASSERT_GE(lines.size(), 3u) << run.output;
+  EXPECT_EQ(lines[0].rfind("error: models/golem2.ms3d: missing", 0), 0u) << run.output;
+  EXPECT_NE(std::find(lines.begin(), lines.end(),
+                      "warning: textures/lightmaps/gone.tga: missing, named by maps/lvl1.dmf (3 times) -- the game draws "
+                      "a checker in its place; add a TGA picture of this name (lower case), or correct the name that "
+                      "leads to it"),
+            lines.end())
+      << run.output;
+  EXPECT_NE(lines.back().find(": 1 error, 1 warning"), std::string::npos) << run.output;
+}
+
+TEST(Checker, WarningsAloneStillPassTheCampaign) {
+  if (campaignDataDir().empty()) GTEST_SKIP() << "the campaign has not been generated";
+  CheckRun run = checkBroken([] { fs::remove("textures/spark.tga"); });
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find(": the campaign is playable, with 3 warnings\n"), std::string::npos) << run.output;
+}
+
+TEST(Checker, HelpPrintsTheUsageAndAWrongCommandLineExitsWithTwo) {
+  CheckRun help = runChecker("--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.output.rfind("usage: kova-check [DATA_DIR]\n", 0), 0u) << help.output;
+  EXPECT_NE(help.output.find("error:"), std::string::npos);
+  EXPECT_NE(help.output.find("warning:"), std::string::npos);
+  CheckRun wrong = runChecker("--frobnicate");
+  EXPECT_EQ(wrong.status, 2);
+  EXPECT_EQ(wrong.output.rfind("usage: kova-check [DATA_DIR]\n", 0), 0u) << wrong.output;
+}
+
 TEST(Checker, ReportsAFolderThatIsNotThere) {
   CheckRun run = runChecker("/nonexistent/campaign");
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.output, "/nonexistent/campaign: cannot enter the folder\n");
+  EXPECT_EQ(run.output,
+            "error: /nonexistent/campaign: cannot enter the folder -- name the campaign's data folder, the one that "
+            "holds def/\n");
 }
 
 }  // namespace

@@ -1,10 +1,11 @@
-// common.cpp -- file output, byte packing, deterministic noise and the TGA writer of the generator.
+// common.cpp -- file output, deterministic noise and the generator's images as TGA.
 #include "makedata.h"
+
+#include "tgawriter.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 
 std::string mdOutDir;
@@ -27,27 +28,6 @@ void mdWriteFile(const std::string& relPath, const std::string& bytes) {
 
 void mdWriteFile(const std::string& relPath, const std::vector<uint8_t>& bytes) {
   mdWriteFile(relPath, std::string(bytes.begin(), bytes.end()));
-}
-
-void mdPutU8(std::string& out, unsigned v) { out.push_back(char(v & 0xff)); }
-void mdPutU16(std::string& out, unsigned v) {
-  mdPutU8(out, v);
-  mdPutU8(out, v >> 8);
-}
-void mdPutU32(std::string& out, uint32_t v) {
-  mdPutU16(out, v & 0xffff);
-  mdPutU16(out, v >> 16);
-}
-void mdPutI32(std::string& out, int32_t v) { mdPutU32(out, uint32_t(v)); }
-void mdPutF32(std::string& out, float v) {
-  uint32_t bits;
-  memcpy(&bits, &v, 4);
-  mdPutU32(out, bits);
-}
-void mdPutText(std::string& out, const std::string& s, size_t width) {
-  std::string field = s.substr(0, width);
-  field.resize(width, '\0');
-  out += field;
 }
 
 // xorshift32: small, fast and the same on every machine.
@@ -115,25 +95,15 @@ static unsigned toByte(float v) {
 }
 
 std::string mdTgaBytes(const MdImage& img) {
-  std::string out;
-  mdPutU8(out, 0);  // no image id
-  mdPutU8(out, 0);  // no colour map
-  mdPutU8(out, 2);  // uncompressed true colour
-  for (int i = 0; i < 9; i++) mdPutU8(out, 0);
-  mdPutU16(out, img.width);
-  mdPutU16(out, img.height);
-  mdPutU8(out, img.channels * 8);
-  mdPutU8(out, img.channels == 4 ? 8 : 0);  // alpha bits; origin bottom-left
-  out.reserve(out.size() + size_t(img.width) * img.height * img.channels);
+  std::vector<unsigned char> pixels;
+  pixels.reserve(size_t(img.width) * img.height * img.channels);
   for (int y = 0; y < img.height; y++)
     for (int x = 0; x < img.width; x++) {
       const float* p = img.at(x, y);
-      mdPutU8(out, toByte(p[2]));
-      mdPutU8(out, toByte(p[1]));
-      mdPutU8(out, toByte(p[0]));
-      if (img.channels == 4) mdPutU8(out, toByte(p[3]));
+      for (int k : {2, 1, 0}) pixels.push_back(toByte(p[k]));  // the file holds BGR(A)
+      if (img.channels == 4) pixels.push_back(toByte(p[3]));
     }
-  return out;
+  return makeTga(img.width, img.height, img.channels, pixels);
 }
 
 void mdWriteTga(const std::string& relPath, const MdImage& img) { mdWriteFile(relPath, mdTgaBytes(img)); }

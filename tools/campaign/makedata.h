@@ -12,14 +12,6 @@ extern std::string mdOutDir;
 void mdWriteFile(const std::string& relPath, const std::string& bytes);
 void mdWriteFile(const std::string& relPath, const std::vector<uint8_t>& bytes);
 
-// Little-endian packing into a byte string.
-void mdPutU8(std::string& out, unsigned v);
-void mdPutU16(std::string& out, unsigned v);
-void mdPutU32(std::string& out, uint32_t v);
-void mdPutI32(std::string& out, int32_t v);
-void mdPutF32(std::string& out, float v);
-void mdPutText(std::string& out, const std::string& s, size_t width);  // zero-padded field
-
 // --- Deterministic randomness and noise ---
 struct MdRandom {
   uint32_t state;

@@ -6,6 +6,7 @@
 
 #include "gameplay/kovaenemykind.h"
 #include "makedata.h"
+#include "ms3dwriter.h"
 
 namespace {
 
@@ -138,70 +139,51 @@ Pose poseAt(int frame, const Body& b, const CLIPSET& clips) {
   return p;
 }
 
-void putVec3(std::string& out, const float* v) {
-  for (int k = 0; k < 3; k++) mdPutF32(out, v[k]);
-}
-
 struct JointOut {
   std::string name, parent;
   float rot[3], pos[3];
   std::vector<std::pair<float, std::array<float, 3>>> rotKeys, posKeys;
 };
 
+std::array<float, 3> vec3(const float* v) { return {v[0], v[1], v[2]}; }
+
+// One group of every triangle with one material.
 std::string ms3dBytes(const Mesh& m, int totalFrames, const std::string& texture, const float diffuse[3],
                       const std::vector<JointOut>& joints) {
-  std::string out = "MS3D000000";
-  mdPutI32(out, 4);
-  mdPutU16(out, unsigned(m.verts.size()));
-  for (const Vert& v : m.verts) {
-    mdPutU8(out, 0);
-    mdPutF32(out, v.x), mdPutF32(out, v.y), mdPutF32(out, v.z);
-    mdPutU8(out, unsigned(v.bone) & 0xff);
-    mdPutU8(out, 1);
-  }
-  mdPutU16(out, unsigned(m.tris.size()));
+  Ms3dDesc d;
+  for (const Vert& v : m.verts) d.vertices.push_back({{v.x, v.y, v.z}, v.bone});
+  Ms3dGroupDesc body;
+  body.name = "body";
+  body.material = 0;
   for (const Tri& t : m.tris) {
-    mdPutU16(out, 0);
-    for (int k = 0; k < 3; k++) mdPutU16(out, unsigned(t.v[k]));
-    for (int k = 0; k < 3; k++) putVec3(out, t.n);
-    for (int k = 0; k < 3; k++) mdPutF32(out, t.s[k]);
-    for (int k = 0; k < 3; k++) mdPutF32(out, 1.0f - t.t[k]);  // the file counts v from the top
-    mdPutU8(out, 1);
-    mdPutU8(out, 0);
+    Ms3dTriangleDesc out;
+    out.vertices = {t.v[0], t.v[1], t.v[2]};
+    out.normals = {vec3(t.n), vec3(t.n), vec3(t.n)};
+    out.s = {t.s[0], t.s[1], t.s[2]};
+    out.t = {1.0f - t.t[0], 1.0f - t.t[1], 1.0f - t.t[2]};  // the file counts v from the top
+    body.triangles.push_back(int(d.triangles.size()));
+    d.triangles.push_back(out);
   }
-  mdPutU16(out, 1);  // one group with every triangle
-  mdPutU8(out, 0);
-  mdPutText(out, "body", 32);
-  mdPutU16(out, unsigned(m.tris.size()));
-  for (size_t i = 0; i < m.tris.size(); i++) mdPutU16(out, unsigned(i));
-  mdPutU8(out, 0);  // material 0
-  mdPutU16(out, 1);
-  mdPutText(out, "skin", 32);
-  const float ambient[4] = {0.6f, 0.6f, 0.6f, 1}, specular[4] = {0, 0, 0, 1}, emissive[4] = {0, 0, 0, 1};
-  const float diff[4] = {diffuse[0], diffuse[1], diffuse[2], 1};
-  for (const float* c : {ambient, diff, specular, emissive})
-    for (int k = 0; k < 4; k++) mdPutF32(out, c[k]);
-  mdPutF32(out, 0);  // shininess
-  mdPutF32(out, 1);  // transparency
-  mdPutU8(out, 0);
-  mdPutText(out, texture, 128);
-  mdPutText(out, "", 128);
-  mdPutF32(out, float(FPS));
-  mdPutF32(out, 0);
-  mdPutI32(out, totalFrames);
-  mdPutU16(out, unsigned(joints.size()));
+  d.groups.push_back(body);
+  Ms3dMaterialDesc skin;
+  skin.name = "skin";
+  skin.ambient = {0.6f, 0.6f, 0.6f, 1};
+  skin.diffuse = {diffuse[0], diffuse[1], diffuse[2], 1};
+  skin.texture = texture;
+  d.materials.push_back(skin);
+  d.framesPerSecond = float(FPS);
+  d.totalFrames = totalFrames;
   for (const JointOut& j : joints) {
-    mdPutU8(out, 0);
-    mdPutText(out, j.name, 32);
-    mdPutText(out, j.parent, 32);
-    putVec3(out, j.rot);
-    putVec3(out, j.pos);
-    mdPutU16(out, unsigned(j.rotKeys.size()));
-    mdPutU16(out, unsigned(j.posKeys.size()));
-    for (const auto& k : j.rotKeys) mdPutF32(out, k.first), putVec3(out, k.second.data());
-    for (const auto& k : j.posKeys) mdPutF32(out, k.first), putVec3(out, k.second.data());
+    Ms3dJointDesc out;
+    out.name = j.name;
+    out.parent = j.parent;
+    out.rotation = vec3(j.rot);
+    out.translation = vec3(j.pos);
+    for (const auto& k : j.rotKeys) out.rotationKeys.push_back({k.first, k.second});
+    for (const auto& k : j.posKeys) out.translationKeys.push_back({k.first, k.second});
+    d.joints.push_back(out);
   }
-  return out;
+  return makeMs3d(d);
 }
 
 // A 128 x 128 skin: a 4 x 4 grid of 32-pixel patches (column, row from the bottom).

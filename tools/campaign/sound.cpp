@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "makedata.h"
+#include "soundwriter.h"
 
 namespace {
 
@@ -9,24 +10,10 @@ const float PI = 3.14159265f;
 const int RATE = 22050;
 
 std::string wavBytes(const std::vector<float>& samples) {
-  std::string data;
-  for (float s : samples) {
-    float c = s > 1 ? 1 : (s < -1 ? -1 : s);
-    mdPutU16(data, unsigned(int16_t(c * 32000)) & 0xffff);
-  }
-  std::string out = "RIFF";
-  mdPutU32(out, uint32_t(36 + data.size()));
-  out += "WAVEfmt ";
-  mdPutU32(out, 16);
-  mdPutU16(out, 1);  // PCM
-  mdPutU16(out, 1);  // mono
-  mdPutU32(out, RATE);
-  mdPutU32(out, RATE * 2);
-  mdPutU16(out, 2);
-  mdPutU16(out, 16);
-  out += "data";
-  mdPutU32(out, uint32_t(data.size()));
-  return out + data;
+  std::vector<int16_t> pcm;
+  pcm.reserve(samples.size());
+  for (float v : samples) pcm.push_back(int16_t((v > 1 ? 1 : (v < -1 ? -1 : v)) * 32000));
+  return makeWavPcm16(pcm, RATE);
 }
 
 // Renders seconds of sound from f(t, i), faded in and out over a few milliseconds to avoid clicks.
@@ -102,12 +89,7 @@ const int PERIODS[36] = {856, 808, 762, 720, 678, 640, 604, 570, 538, 508, 480, 
                          428, 404, 381, 360, 339, 320, 302, 285, 269, 254, 240, 226,
                          214, 202, 190, 180, 170, 160, 151, 143, 135, 127, 120, 113};
 
-struct Sample {
-  std::string name;
-  std::vector<int8_t> data;  // even length
-  int volume;
-  int loopStart, loopLength;  // in bytes; loopLength 0: no loop
-};
+using Sample = ModSample;
 
 // One cycle repeated: at C-2 (about 8287 Hz) a 32-byte cycle sounds near middle C.
 Sample toneSample(const char* name, int cycles, float (*wave)(float), int volume) {
@@ -150,35 +132,12 @@ struct Note {
 
 std::string modBytes(const std::string& title, const std::vector<Sample>& samples,
                      const std::vector<std::vector<Note>>& patterns, const std::vector<int>& order) {
-  std::string out;
-  mdPutText(out, title, 20);
-  for (int i = 0; i < 31; i++) {
-    const Sample* s = i < int(samples.size()) ? &samples[i] : nullptr;
-    mdPutText(out, s ? s->name : "", 22);
-    auto be16 = [&](unsigned v) {
-      mdPutU8(out, v >> 8);
-      mdPutU8(out, v);
-    };
-    be16(s ? unsigned(s->data.size() / 2) : 0);
-    mdPutU8(out, 0);
-    mdPutU8(out, s ? s->volume : 0);
-    be16(s ? unsigned(s->loopStart / 2) : 0);
-    be16(s && s->loopLength ? unsigned(s->loopLength / 2) : 1);
+  std::vector<std::vector<ModCell>> cells;
+  for (const auto& pattern : patterns) {
+    cells.emplace_back();
+    for (const Note& n : pattern) cells.back().push_back({n.sample, n.pitch >= 0 ? PERIODS[n.pitch] : 0, n.effect, n.param});
   }
-  mdPutU8(out, unsigned(order.size()));
-  mdPutU8(out, 127);
-  for (int i = 0; i < 128; i++) mdPutU8(out, i < int(order.size()) ? order[i] : 0);
-  out += "M.K.";
-  for (const auto& pat : patterns)
-    for (const Note& n : pat) {
-      int period = n.pitch >= 0 ? PERIODS[n.pitch] : 0;
-      mdPutU8(out, (n.sample & 0xf0) | (period >> 8));
-      mdPutU8(out, period & 0xff);
-      mdPutU8(out, ((n.sample & 0x0f) << 4) | (n.effect & 0xf));
-      mdPutU8(out, n.param);
-    }
-  for (const Sample& s : samples) out.append(reinterpret_cast<const char*>(s.data.data()), s.data.size());
-  return out;
+  return makeModule(title, samples, cells, order);
 }
 
 // A level's tune: a four-chord loop with bass, an arpeggiated lead and a beat.

@@ -1,5 +1,6 @@
 // kovacheck.cpp -- kova-check [DATA_DIR]: reads a campaign the way the game would, with the game's
-// own readers, and lists everything that would stop or spoil it, one problem per line.
+// own readers, and lists everything that would stop or spoil it, errors first, one line per
+// distinct problem.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -27,13 +28,13 @@
 #include "gameplay/kovaplayer.h"
 #include "gameplay/kovasound.h"
 #include "kovacheckmap.h"
+#include "kovacheckxml.h"
+#include "kovareport.h"
 #include "model/milkshapemodel.h"
 
-static std::vector<std::string> problems;
-
-void problem(const std::string& file, const std::string& reason) { problems.push_back(file + ": " + reason); }
-
 namespace {
+
+constexpr Severity ERROR = Severity::Error, WARNING = Severity::Warning;
 
 // The readers print their traces on standard output; the report owns it alone.
 int savedStdout = -1;
@@ -53,53 +54,62 @@ void restoreStdout() {
 
 bool exists(const std::string& path) { return !kovaResolvePath(path.c_str()).empty(); }
 
-// Decodes a picture with the same decoder the texture slots use; false with the reason.
-bool decodes(const std::string& path, std::string* why) {
+// Decodes a picture with the same decoder the texture slots use; "" or why it failed. Each
+// file is decoded once, however many materials name it.
+std::string decodeFailure(const std::string& path) {
+  static std::map<std::string, std::string> known;
+  auto it = known.find(path);
+  if (it != known.end()) return it->second;
+  std::string why;
   FILE* file = kovaOpenFile(path.c_str(), "rb");
   if (!file) {
-    *why = "missing";
-    return false;
+    why = "missing";
+  } else {
+    int w, h, c;
+    unsigned char* pixels = stbi_load_from_file(file, &w, &h, &c, 0);
+    fclose(file);
+    if (!pixels) why = std::string("does not decode as a picture (") + stbi_failure_reason() + ")";
+    stbi_image_free(pixels);
   }
-  int w, h, c;
-  unsigned char* pixels = stbi_load_from_file(file, &w, &h, &c, 0);
-  fclose(file);
-  if (!pixels) {
-    *why = std::string("does not decode as a picture (") + stbi_failure_reason() + ")";
-    return false;
-  }
-  stbi_image_free(pixels);
-  return true;
+  return known[path] = why;
 }
 
 }  // namespace
 
 bool checkPicture(const std::string& folder, const std::string& name, const std::string& namedBy) {
+  const std::string by = namedBy.empty() ? "" : ", named by " + namedBy;
   if (folder.size() + 2 + name.size() > size_t(KOVA_NAME_SIZE - 1)) {
-    problem(namedBy, "texture \"" + name + "\" is too long: \"./" + folder + "/" + name +
-                         "\" must fit the game's 49-character path");
+    report(WARNING, namedBy.empty() ? folder + "/" + name : namedBy, 0,
+           "texture \"" + name + "\" is too long for the game's 49-character path \"./" + folder + "/...\"",
+           "the game draws a checker in its place; shorten the file's name (or its folder)");
     return false;
   }
-  std::string why;
-  if (!decodes(folder + "/" + name, &why)) {
-    problem(kovaPortablePath((folder + "/" + name).c_str()), why + (namedBy.empty() ? "" : " (named by " + namedBy + ")"));
-    return false;
-  }
-  return true;
+  const std::string path = kovaPortablePath((folder + "/" + name).c_str());
+  std::string why = decodeFailure(path);
+  if (why.empty()) return true;
+  if (why == "missing")
+    report(WARNING, path, 0, "missing" + by,
+           "the game draws a checker in its place; add a TGA picture of this name (lower case), or correct the name "
+           "that leads to it");
+  else
+    report(WARNING, path, 0, why + by, "the game draws a checker in its place; save it again as a TGA picture");
+  return false;
 }
 
 namespace {
 
-// Texture slots are emptied at every level start; this mirrors them by name only.
+// Texture slots are emptied at every level start; this mirrors them by name, and counts the
+// distinct files the level's loaders take slots for.
 struct Slots {
-  int used = 0;
+  std::set<std::string> files;
   void reset() {
     kovaTexManFreeList();
-    used = 0;
+    files.clear();
   }
-  void take(const std::string& lowered) {
+  void take(const std::string& slotName, const std::string& file) {
     int slot = kovaTexManGetFreeId();
-    used++;
-    if (slot >= 0) kovaTexManSetTexture(slot, lowered.c_str(), unsigned(slot));
+    if (slot >= 0) kovaTexManSetTexture(slot, slotName.c_str(), unsigned(slot));
+    files.insert(kovaPortablePath(("textures/" + file).c_str()));
   }
 };
 Slots slots;
@@ -109,68 +119,73 @@ std::set<int> bonusTypes;    // so do the bonus presets
 const char* ELEMENT_NAMES[KOVA_LVL_NODES] = {"leveldef", "levelpresets", "leveldmf",
                                              "levelmusic", "levelnext", "leveltitle"};
 
-bool parse(const std::string& file, pugi::xml_document& doc) {
-  if (!exists(file)) {
-    problem(file, "missing");
-    return false;
-  }
-  FILE* f = kovaOpenFile(file.c_str(), "r");
-  std::string bytes;
-  char chunk[4096];
-  size_t got;
-  while ((got = fread(chunk, 1, sizeof chunk, f)) > 0) bytes.append(chunk, got);
-  fclose(f);
-  pugi::xml_parse_result result = doc.load_buffer(bytes.data(), bytes.size());
-  if (!result) {
-    int line = 1;
-    for (ptrdiff_t i = 0; i < result.offset && i < ptrdiff_t(bytes.size()); i++) line += bytes[i] == '\n';
-    problem(file, "is not well-formed XML (line " + std::to_string(line) + ": " + result.description() +
-                      "); the game reads only the elements before the fault");
-  }
-  return true;
-}
-
 // The "texture" and "sound" elements of an entity or preset file.
-void checkResources(const std::string& file, const pugi::xml_node& root) {
-  for (pugi::xml_node t = root.child("texture"); t; t = t.next_sibling("texture")) {
+void checkResources(const XmlFile& file) {
+  for (pugi::xml_node t = file.root().child("texture"); t; t = t.next_sibling("texture")) {
     std::string lowered;
     if (kovaXmlTexRef(t.child_value(), &lowered) >= 0) continue;  // already loaded this level
+    if (lowered.empty()) continue;
+    // A texture that does not load still takes its slot, with the checker: what names it
+    // finds it.
     char lookup[KOVA_NAME_SIZE];
-    if (!kovaTexManLookupName(t.child_value(), lookup)) {
-      problem(file, "texture \"" + std::string(t.child_value()) + "\" has a base name longer than the game's " +
-                        std::to_string(KOVA_BASE_NAME_MAX) + " characters");
-      continue;
-    }
-    if (checkPicture("textures", lowered, file)) slots.take(lowered);
+    if (!kovaTexManLookupName(t.child_value(), lookup))
+      report(WARNING, file.name, file.lineOf(t),
+             "texture \"" + std::string(t.child_value()) + "\" has a base name longer than the game's " +
+                 std::to_string(KOVA_BASE_NAME_MAX) + " characters",
+             "the game draws a checker in its place; rename the file to at most " +
+                 std::to_string(KOVA_BASE_NAME_MAX) + " characters before \".tga\"");
+    else
+      checkPicture("textures", lowered, file.name);
+    slots.take(kovaTexManLookupName(t.child_value(), lookup) ? lookup : lowered, lowered);
   }
-  for (pugi::xml_node s = root.child("sound"); s; s = s.next_sibling("sound")) {
+  for (pugi::xml_node s = file.root().child("sound"); s; s = s.next_sibling("sound")) {
     std::string name = s.child_value();
+    const int line = file.lineOf(s);
     if (!s.attribute("id")) {
-      problem(file, "sound \"" + name + "\" has no id attribute");
+      report(WARNING, file.name, line, "sound \"" + name + "\" has no id attribute: the game skips it",
+             "give it the sound slot it fills, such as id=\"13\" for the shot");
       continue;
     }
+    std::string complaint = numberComplaint(s.attribute("id").value(), true);
+    if (!complaint.empty())
+      report(WARNING, file.name, line, "sound \"" + name + "\": id \"" + s.attribute("id").value() + "\" " + complaint,
+             "write the slot as a whole number from 0 to 19");
     int id = kovaXmlToInt(s.attribute("id").value());
     if (id < 0 || id >= MAX_SOUND_SLOTS) {
-      problem(file, "sound \"" + name + "\" has id " + std::to_string(id) + ", outside the slots 0 to 19");
+      report(WARNING, file.name, line,
+             "sound \"" + name + "\" has id " + std::to_string(id) + ", outside the slots 0 to 19: the game skips it",
+             "use a slot from 0 to 19");
       continue;
     }
     std::string path = "audio/" + name;
     if (!exists(path)) {
-      problem(path, "missing (sound " + std::to_string(id) + " of " + file + ")");
+      report(WARNING, path, 0, "missing (sound " + std::to_string(id) + " of " + file.name + "): the game plays without it",
+             "add the WAV file, or correct the name in " + file.name);
       continue;
     }
     AudioSample* sample = audioSampleLoad(path.c_str());
-    if (!sample) problem(path, "does not load as a sound sample (sound " + std::to_string(id) + " of " + file + ")");
-    else soundsLoaded.insert(id);
+    if (!sample)
+      report(WARNING, path, 0, "does not load as a sound sample (sound " + std::to_string(id) + " of " + file.name + ")",
+             "save it again as a WAV file");
+    else
+      soundsLoaded.insert(id);
     audioSampleFree(sample);
   }
 }
 
-void checkStreams(const std::string& file, particleStm* list, const char* what) {
+// The numbers of every "particle" element, and the texture each stream names.
+void checkStreams(const XmlFile& file, particleStm* list, const char* what) {
+  int n = 0;
+  for (pugi::xml_node e = file.root().child("particle"); e; e = e.next_sibling("particle"))
+    checkNumbers(file, e,
+                 {"posx", "posy", "posz", "duration", "alpha", "time", "size", "slowdown", "cx", "cy", "cz", "gx",
+                  "gy", "gz"},
+                 {"nbpart", "type", "color"}, std::string(what) + " " + std::to_string(n++));
   for (particleStm* p = list; p; p = p->partSysNext)
     if (p->texid < 0)
-      problem(file, std::string(what) + " " + std::to_string(p->id) +
-                        ": its texname names no texture the level's lists load");
+      report(WARNING, file.name, 0,
+             std::string(what) + " " + std::to_string(p->id) + ": its texname names no texture the level's lists load",
+             "list that texture in a <texture> element of the entity or preset file");
 }
 
 struct Level {
@@ -188,61 +203,83 @@ std::string kindList() {
   return out;
 }
 
-void checkEnemies(const Level& l, const pugi::xml_node& root) {
-  const std::string& file = l.files[KOVA_LVL_DEF];
+void checkEnemies(const Level& l, const XmlFile& file) {
   int elements = 0;
-  for (pugi::xml_node e = root.child("enemy"); e; e = e.next_sibling("enemy")) elements++;
+  for (pugi::xml_node e = file.root().child("enemy"); e; e = e.next_sibling("enemy")) elements++;
   if (elements > ENEMYMAXNUM)
-    problem(file, std::to_string(elements) + " enemies: a level holds at most " + std::to_string(ENEMYMAXNUM));
-  ENEMY* list = kovaLoadEnmXmlCfg(file.c_str());
+    report(WARNING, file.name, 0,
+           std::to_string(elements) + " enemies: a level holds at most " + std::to_string(ENEMYMAXNUM) +
+               ", and the game leaves out the rest",
+           "move some to another level");
+  ENEMY* list = kovaLoadEnmXmlCfg(file.name.c_str());
   if (!list) {
-    problem(file, "has no enemy element: the game stops (\"No enemy list loaded\")");
+    report(ERROR, file.name, 0, "has no enemy element: the game stops (\"No enemy list loaded\")",
+           "add at least one <enemy> element");
     return;
   }
   int counted = 0, n = 0;
-  for (ENEMY* e = list; e; e = e->next) {
+  pugi::xml_node element = file.root().child("enemy");
+  for (ENEMY* e = list; e; e = e->next, element = element.next_sibling("enemy")) {
     n++;
+    const std::string who = "enemy " + std::to_string(n);
+    const int line = file.lineOf(element);
+    std::string bad;
+    checkNumbers(file, element, {"posx", "posy", "posz", "angle", "forwardspeed", "turnspeed", "colradius", "life", "damage"},
+                 {"type"}, who, &bad);
     const ENEMYKIND* kind = kovaEnemyKind(e->enmType);
     if (kind && kind->countsForWin)
       counted++;
     else
-      problem(file, "enemy " + std::to_string(n) + " is of kind " + std::to_string(e->enmType) + ": only kinds " +
-                        kindList() + " have a model and count for the win");
-    if (e->enmRadiusCol <= 0) problem(file, "enemy " + std::to_string(n) + " has no collision radius");
+      report(WARNING, file.name, line,
+             who + " is of kind " + std::to_string(e->enmType) + ": only kinds " + kindList() +
+                 " have a model and count for the win",
+             "set its <type> to one of " + kindList());
+    if (e->enmRadiusCol <= 0)
+      report(WARNING, file.name, line, who + " has no collision radius", "give it a <colradius> above 0, such as 4");
     checkMapSpot(l.files[KOVA_LVL_DMF], e->enmMtx.m[12], e->enmMtx.m[13], e->enmMtx.m[14],
-                 "enemy " + std::to_string(n) + " of " + file);
+                 who + " of " + file.name + (bad.empty() ? "" : " (whose " + bad + " is not a number)"));
   }
-  if (counted == 0) problem(file, "no enemy counts for the win: the level is won in its first frame");
+  if (counted == 0)
+    report(WARNING, file.name, 0, "no enemy counts for the win: the level is won in its first frame",
+           "give at least one enemy a <type> of " + kindList());
   kovaFreeEnmList(list);
 }
 
-void checkBonuses(const std::string& file, const pugi::xml_node& root) {
+void checkBonuses(const XmlFile& file) {
+  const pugi::xml_node root = file.root();
   for (pugi::xml_node b = root.child("bonus"); b; b = b.next_sibling("bonus")) {
+    checkNumbers(file, b, {"bonDashPower", "bonLifePower", "bonWeaponPower", "bonScorePower"}, {"type"}, "bonus");
     int type = kovaXmlToInt(kovaXmlText(b, "type"));
     if (type < 0 || type >= BONUSMAXNUM) {
-      problem(file, "bonus of type " + std::to_string(type) + ": types run from 0 to 9");
+      report(WARNING, file.name, file.lineOf(b), "bonus of type " + std::to_string(type) + ": the game skips it",
+             "use a type from 0 to 9");
       continue;
     }
     bonusTypes.insert(type);
     bonusSlotPreset[type].bonTexId = -2;
   }
-  kovaLoadBonusPresetXmlCfg(file.c_str());
+  kovaLoadBonusPresetXmlCfg(file.name.c_str());
   for (pugi::xml_node b = root.child("bonus"); b; b = b.next_sibling("bonus")) {
     int type = kovaXmlToInt(kovaXmlText(b, "type"));
     if (type >= 0 && type < BONUSMAXNUM && bonusSlotPreset[type].bonTexId < 0)
-      problem(file, "bonus " + std::to_string(type) + ": bontexname \"" + kovaXmlText(b, "bontexname") +
-                        "\" names no texture the level's lists load");
+      report(WARNING, file.name, file.lineOf(b),
+             "bonus " + std::to_string(type) + ": bontexname \"" + kovaXmlText(b, "bontexname") +
+                 "\" names no texture the level's lists load",
+             "list that texture in a <texture> element of the entity or preset file");
   }
   for (int type : {0, 1})
     if (!bonusTypes.count(type))
-      problem(file, "bonus type " + std::to_string(type) + " is not defined (killed enemies drop types 0 and 1)");
+      report(WARNING, file.name, 0,
+             "bonus type " + std::to_string(type) + " is not defined: killed enemies drop types 0 and 1, which then give nothing",
+             "add a <bonus> element of type " + std::to_string(type));
 }
 
 // A model the level setup loads, and the texture of each of its materials.
 void checkModel(const std::string& path) {
   FILE* f = kovaOpenFile(path.c_str(), "rb");
   if (!f) {
-    problem(path, "missing: the game stops with \"Couldn't load the model data\"");
+    report(ERROR, path, 0, "missing: the game stops with \"Couldn't load the model data\"",
+           "add the MilkShape 3D model of this name");
     return;
   }
   std::string bytes;
@@ -254,58 +291,74 @@ void checkModel(const std::string& path) {
   Model_New(&m);
   if (!Model_LoadModelMemory(&m, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), path.c_str(),
                              "check", 0)) {
-    problem(path, "refused by the model reader (not MS3D version 3 or 4, cut short, or out-of-range indices)");
+    report(ERROR, path, 0, "refused by the model reader (not MS3D version 3 or 4, cut short, or out-of-range indices)",
+           "export it again from MilkShape 3D");
   } else {
     for (int i = 0; i < m.numMaterials; i++) {
       const char* tex = m.pMaterials[i].pTextureFilename;
       if (tex && *tex) {
         checkPicture("models", tex, path);
-        slots.used++;
+        slots.files.insert(kovaPortablePath((std::string("models/") + tex).c_str()));
       }
     }
   }
   Model_Delete(&m);
 }
 
+std::set<std::string> modelTextures;  // the shared models' textures, in every level's slots
+
 void checkLevel(const Level& l) {
-  const std::string& entity = l.files[KOVA_LVL_DEF];
-  const std::string& presets = l.files[KOVA_LVL_PRESETS];
+  const std::string& entityName = l.files[KOVA_LVL_DEF];
+  const std::string& presetName = l.files[KOVA_LVL_PRESETS];
   slots.reset();
-  slots.used = 1 + 6;  // the font and the sky box faces
-  int mapSlots = checkMap(l.files[KOVA_LVL_DMF]);
-  slots.used += mapSlots;
+  int mapFiles = checkMap(l.files[KOVA_LVL_DMF]);
   std::string music = l.files[KOVA_LVL_MUSIC];
-  if (!exists(music)) problem(music, "missing: the level plays without music (named by " + l.def + ")");
+  if (!exists(music))
+    report(WARNING, music, 0, "missing (named by " + l.def + "): the level plays without music",
+           "add the module, or correct <levelmusic> in " + l.def);
   else {
     AudioMusic* tune = audioMusicLoad(music.c_str());
-    if (!tune) problem(music, "does not load as a music module (named by " + l.def + ")");
+    if (!tune)
+      report(WARNING, music, 0, "does not load as a music module (named by " + l.def + ")",
+             "save it as a MOD, XM, S3M or IT module");
     audioMusicFree(tune);
   }
-  pugi::xml_document ent, pre;
-  bool haveEnt = parse(entity, ent), havePre = parse(presets, pre);
-  if (haveEnt) checkResources(entity, ent.document_element());
-  if (havePre) checkResources(presets, pre.document_element());
+  XmlFile ent, pre;
+  bool haveEnt = loadXml(entityName, &ent, ERROR, "the game stops (\"No enemy list loaded\")");
+  bool havePre = loadXml(presetName, &pre, ERROR, "the game stops (\"No PStm Preset list loaded\")");
+  if (haveEnt) checkResources(ent);
+  if (havePre) checkResources(pre);
   for (const char* code : {"impact.tga", "ring_blue.tga"}) {
     std::string lowered;
     if (kovaXmlTexRef(code, &lowered) < 0)
-      problem(entity, std::string("\"") + code + "\" is not loaded by the level's lists (the game looks it up)");
+      report(WARNING, entityName, 0,
+             std::string("\"") + code + "\" is not loaded by the level's lists, and the game draws it (bullet impacts, rings)",
+             std::string("add <texture>") + code + "</texture>");
   }
-  if (havePre) checkBonuses(presets, pre.document_element());
+  if (havePre) checkBonuses(pre);
   if (haveEnt) {
-    checkEnemies(l, ent.document_element());
-    particleStm* statics = kovaLoadPStmXmlCfg(entity.c_str());
-    if (!statics) problem(entity, "has no particle element: the game stops (\"No PStm list loaded\")");
-    checkStreams(entity, statics, "particle stream");
+    checkEnemies(l, ent);
+    particleStm* statics = kovaLoadPStmXmlCfg(entityName.c_str());
+    if (!statics)
+      report(ERROR, entityName, 0, "has no particle element: the game stops (\"No PStm list loaded\")",
+             "add at least one <particle> stream");
+    checkStreams(ent, statics, "particle stream");
     kovaFreePStmList(statics);
   }
   if (havePre) {
-    particleStm* list = kovaLoadPStmPresetXmlCfg(presets.c_str());
-    if (!list) problem(presets, "has no particle element: the game stops (\"No PStm Preset list loaded\")");
+    particleStm* list = kovaLoadPStmPresetXmlCfg(presetName.c_str());
+    if (!list)
+      report(ERROR, presetName, 0, "has no particle element: the game stops (\"No PStm Preset list loaded\")",
+             "add the particle presets, 2 and 3 at least");
     std::set<int> ids;
     for (particleStm* p = list; p; p = p->partSysNext) ids.insert(p->id);
-    if (list && !ids.count(2)) problem(presets, "particle preset 2 is missing (the Insert key spawns it)");
-    if (list && !ids.count(3)) problem(presets, "particle preset 3 is missing (an enemy's death burst)");
-    checkStreams(presets, list, "particle preset");
+    if (list && !ids.count(2))
+      report(WARNING, presetName, 0, "particle preset 2 is missing: the Insert key spawns nothing",
+             "add a third <particle> element");
+    if (list && !ids.count(3))
+      report(WARNING, presetName, 0, "particle preset 3 is missing: enemies die without a burst",
+             "add a fourth <particle> element");
+    checkStreams(pre, list, "particle preset");
     kovaFreePStmList(list);
   }
   static const struct {
@@ -315,15 +368,16 @@ void checkLevel(const Level& l) {
                 {16, "enemy death"}, {17, "bonus pick-up"}, {18, "bullet impact"}};
   for (const auto& s : sounds)
     if (!soundsLoaded.count(s.id))
-      problem(entity, "sound " + std::to_string(s.id) + " (" + s.use + ") is loaded by no resource list so far");
-  ENEMY* list = kovaLoadEnmXmlCfg(entity.c_str());
-  int enemies = 0;
-  for (ENEMY* e = list; e; e = e->next) enemies++;
-  kovaFreeEnmList(list);
-  slots.used += 2 + enemies;  // the player's and the bonus model, then one model per enemy
-  if (slots.used > MAX_TEX_SLOTS)
-    problem(l.def, "the level needs about " + std::to_string(slots.used) + " textures; the game has " +
-                       std::to_string(MAX_TEX_SLOTS) + " slots");
+      report(WARNING, entityName, 0,
+             "sound " + std::to_string(s.id) + " (" + s.use + ") is loaded by no resource list so far: it stays silent",
+             "add <sound id=\"" + std::to_string(s.id) + "\"> to the entity or preset file");
+  // The font, the six sky box faces, the map's files, the lists' and the models' textures.
+  const size_t needed = 1 + 6 + mapFiles + slots.files.size() + modelTextures.size();
+  if (needed > size_t(MAX_TEX_SLOTS))
+    report(WARNING, l.def, 0,
+           "the level needs " + std::to_string(needed) + " textures; the game has " + std::to_string(MAX_TEX_SLOTS) +
+               " slots, and the textures beyond them are drawn untextured",
+           "use fewer distinct texture files");
 }
 
 // Follows the chain from def/lvl1.xml and checks every level on the way.
@@ -332,30 +386,40 @@ void checkChain() {
   std::string current = "def/lvl1.xml";
   while (true) {
     if (!exists(current)) {
-      problem(current, seen.empty() ? "missing: the first level cannot load"
-                                    : "missing: the level chain breaks here (the game stops on its map)");
+      report(ERROR, current, 0,
+             seen.empty() ? "missing: the first level cannot load" : "missing: the level chain breaks here (the game stops on its map)",
+             seen.empty() ? "create def/lvl1.xml, the first level of every campaign"
+                          : "create it, or correct the <levelnext> that leads here");
       return;
     }
     seen.insert(current);
-    pugi::xml_document doc;
-    parse(current, doc);
+    XmlFile def;
+    loadXml(current, &def, ERROR, "");
     Level l;
     l.def = current;
     for (int n = 0; n < KOVA_LVL_NODES; n++) {
       const char* text = kovaLoadLvlXmlCfg(current.c_str(), n);
-      if (!text || !doc.document_element().child(ELEMENT_NAMES[n]))
-        problem(current, std::string("has no <") + ELEMENT_NAMES[n] + "> element");
+      if (!text || !def.root().child(ELEMENT_NAMES[n])) {
+        const bool needed = n != KOVA_LVL_MUSIC && n != KOVA_LVL_TITLE;
+        report(needed ? ERROR : WARNING, current, 0,
+               std::string("has no <") + ELEMENT_NAMES[n] + "> element" +
+                   (needed ? ": the level cannot load" : ": the level plays without it"),
+               std::string("add <") + ELEMENT_NAMES[n] + ">");
+      }
       l.files[n] = text ? text : "";
     }
     checkLevel(l);
     std::string next = l.files[KOVA_LVL_NEXT];
     if (next == "end") return;
     if (next.empty()) {
-      problem(current, "names no next level: the chain never reaches \"end\"");
+      report(ERROR, current, 0, "names no next level: the chain never reaches \"end\"",
+             "write <levelnext>end</levelnext> after the last level");
       return;
     }
     if (seen.count(next)) {
-      problem(current, "levelnext \"" + next + "\" leads back to a level already played: the chain never reaches \"end\"");
+      report(ERROR, current, 0,
+             "levelnext \"" + next + "\" leads back to a level already played: the chain never reaches \"end\"",
+             "end the chain with <levelnext>end</levelnext>");
       return;
     }
     current = next;
@@ -366,29 +430,51 @@ void checkShared() {
   int font = fontLoad("textures/font.tga", 0);
   static const std::map<int, const char*> fontErrors = {
       {FONT_FILE_NOT_FOUND, "missing"},
-      {FONT_BAD_IMAGE_TYPE, "refused by the font reader: compressed or colour-mapped (save it uncompressed)"},
+      {FONT_BAD_IMAGE_TYPE, "refused by the font reader: compressed or colour-mapped"},
       {FONT_BAD_DIMENSION, "refused by the font reader: width and height must be powers of two from 2 to 512"},
       {FONT_BAD_BITS, "refused by the font reader: it takes 32, 24 or 8 bits per pixel"},
       {FONT_BAD_DATA, "refused by the font reader: the pixels are cut short"}};
-  if (font != 1) problem("textures/font.tga", fontErrors.count(font) ? fontErrors.at(font) : "refused by the font reader");
+  if (font != 1)
+    report(ERROR, "textures/font.tga", 0,
+           std::string(fontErrors.count(font) ? fontErrors.at(font) : "refused by the font reader") +
+               ": no text can be shown",
+           "save a 16 x 16 glyph grid as an uncompressed TGA of 256 x 256 or 512 x 512 pixels");
   checkPicture("textures", "title_tex.tga", "");
   for (const char* face : {"skyfront.tga", "skyback.tga", "skyup.tga", "skydown.tga", "skyleft.tga", "skyright.tga"})
     checkPicture("skybox", face, "");
   checkModel("models/brigand.ms3d");
   checkModel("models/bonus.ms3d");
   for (const ENEMYKIND& kind : kovaEnemyKinds()) checkModel(kind.modelFile);
+  modelTextures.swap(slots.files);
+}
+
+void usage(FILE* out) {
+  fprintf(out,
+          "usage: kova-check [DATA_DIR]\n"
+          "Reads the campaign in DATA_DIR (the current folder by default) with the game's own readers,\n"
+          "following the level chain from def/lvl1.xml, and prints one line per problem:\n"
+          "  error:    the game stops, or a level cannot be won\n"
+          "  warning:  the game plays, but something is missing or wrong\n"
+          "Errors come first; a problem repeated across files or materials is one line with its count.\n"
+          "Each line names the file (and line), then what is wrong, then what to do after \"--\".\n"
+          "Exit status: 0 when there is no error (warnings alone included), 1 when there is one,\n"
+          "2 for a wrong command line. Nothing is written to the campaign.\n");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const char* dir = argc > 1 ? argv[1] : ".";
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    usage(stdout);
+    return 0;
+  }
   if (argc > 2 || (argc == 2 && argv[1][0] == '-')) {
-    fprintf(stderr, "usage: kova-check [DATA_DIR]\n");
+    usage(stderr);
     return 2;
   }
+  const char* dir = argc > 1 ? argv[1] : ".";
   if (chdir(dir) != 0) {
-    printf("%s: cannot enter the folder\n", dir);
+    printf("error: %s: cannot enter the folder -- name the campaign's data folder, the one that holds def/\n", dir);
     return 1;
   }
   kovaLogMute(1);
@@ -399,11 +485,16 @@ int main(int argc, char** argv) {
   checkChain();
   audioShutdown();
   restoreStdout();
-  for (const std::string& p : problems) printf("%s\n", p.c_str());
-  if (problems.empty()) {
+  printReport(stdout);
+  const int errors = reportErrors(), warnings = reportWarnings();
+  if (errors == 0 && warnings == 0) {
     printf("%s: the campaign is playable\n", dir);
     return 0;
   }
-  printf("%s: %zu problem%s\n", dir, problems.size(), problems.size() == 1 ? "" : "s");
+  if (errors == 0) {
+    printf("%s: the campaign is playable, with %d warning%s\n", dir, warnings, warnings == 1 ? "" : "s");
+    return 0;
+  }
+  printf("%s: %d error%s, %d warning%s\n", dir, errors, errors == 1 ? "" : "s", warnings, warnings == 1 ? "" : "s");
   return 1;
 }

@@ -9,7 +9,9 @@
 #include <set>
 #include <vector>
 
+#include "core/kovafile.h"
 #include "core/kovatexman.h"
+#include "kovareport.h"
 #include "level/dmf.h"
 
 namespace {
@@ -23,8 +25,7 @@ struct Triangle {
 std::map<std::string, std::vector<Triangle>> worlds;
 
 std::string currentMap;
-std::set<std::string> baseTextures;  // loaded once per level
-int layerSlots = 0;
+std::set<std::string> layerFiles;  // each takes one shared slot
 
 const char* errorInWords(unsigned code) {
   switch (code) {
@@ -42,30 +43,36 @@ std::string lower(std::string s) {
   return s;
 }
 
+// DeleD's colour layer (type 1, "FFFFFFFF"): the game loads nothing for it.
+bool colourLayer(const dmf_layer_t& layer) {
+  if (layer.type != 1 || std::string(layer.texture).size() != 8) return false;
+  for (const char* p = layer.texture; *p; ++p)
+    if (!std::isxdigit(static_cast<unsigned char>(*p))) return false;
+  return true;
+}
+
 // Names a layer's texture the way the level's texture callback does, and checks that file.
 unsigned checkLayer(dmf_layer_t* layer) {
-  if (!layer->texture) return 0;
+  if (!layer->texture || colourLayer(*layer)) return 0;
   std::string text = layer->texture, name;
   if (text.compare(0, 9, "LightMaps") == 0) {
     name = text.substr(0, text.find('.')) + ".tga";
-    if (name.size() > 254) {
-      problem(currentMap, "light map \"" + text + "\" is longer than the game's 254-character name");
-      return 0;
-    }
-    layerSlots++;
   } else {
     size_t slash = text.find_last_of("/\\");
     std::string base = slash == std::string::npos ? text : text.substr(slash + 1);
     base = base.substr(0, base.find('.'));
     if (base.size() > size_t(KOVA_BASE_NAME_MAX)) {
-      problem(currentMap, "texture \"" + text + "\" has a base name longer than the game's " +
-                              std::to_string(KOVA_BASE_NAME_MAX) + " characters");
+      report(Severity::Warning, currentMap, 0,
+             "texture \"" + text + "\" has a base name longer than the game's " + std::to_string(KOVA_BASE_NAME_MAX) +
+                 " characters",
+             "the game draws a checker in its place; rename the picture to at most " +
+                 std::to_string(KOVA_BASE_NAME_MAX) + " characters before its extension, in the map and in textures/");
+      layerFiles.insert(lower(base));
       return 0;
     }
     name = base + ".tga";
-    if (!baseTextures.insert(lower(name)).second) return 0;
-    layerSlots++;
   }
+  layerFiles.insert(lower(kovaPortablePath(name.c_str())));
   checkPicture("textures", lower(name), currentMap);
   return 0;
 }
@@ -109,26 +116,30 @@ bool under(const Triangle& t, double x, double y, double z) {
 
 int checkMap(const std::string& file) {
   currentMap = file;
-  baseTextures.clear();
-  layerSlots = 0;
+  layerFiles.clear();
   dmf_file_t dmf = {};
   unsigned code = ReadDMF(&dmf, file.c_str(), nullptr, checkLayer);
   if (code != DMF_NO_ERROR) {
-    problem(file, std::string("refused by the map reader: ") + errorInWords(code) + " (the game stops: DMF loading failed)");
-    return layerSlots;
+    report(Severity::Error, file, 0,
+           std::string("refused by the map reader: ") + errorInWords(code) + " (the game stops: DMF loading failed)",
+           code == DMF_FILE_ERROR ? "add the map, or correct <leveldmf>" : "save the map again from DeleD, format 1.0 or 1.1");
+    return int(layerFiles.size());
   }
   for (unsigned m = 0; m < dmf.numMaterials; m++) {
     const dmf_material_t& mat = dmf.materialList[m];
     if (mat.numLayers > 1 && (mat.numLayers < 4 || mat.layers[3].type == DMF_LAYER_TYPE_UNUSED))
-      problem(file, "material " + std::to_string(m) + " has several layers but no light map in layer 4");
+      report(Severity::Warning, file, 0, "a material has several layers but no light map in layer 4",
+             "the game draws it without one; give the material one layer, or bake its light map into layer 4", "material " + std::to_string(m));
   }
   TriangulateDMF(&dmf);
   ScaleDMF(&dmf, LEVEL_SCALE, LEVEL_SCALE, LEVEL_SCALE, 1.0f, dmf.version >= DMF_VERSION_1_1 ? -1.0f : 1.0f);
   keepTriangles(file, dmf);
-  if (worlds[file].empty()) problem(file, "holds no polygon of three corners or more: the level has no floor");
+  if (worlds[file].empty())
+    report(Severity::Error, file, 0, "holds no polygon of three corners or more: the level has no floor",
+           "build the level's floor in the map");
   FreeDMF(&dmf);
   checkMapSpot(file, 100, 10, 0, "the player's start (100, 10, 0)");
-  return layerSlots;
+  return int(layerFiles.size());
 }
 
 void checkMapSpot(const std::string& file, double x, double y, double z, const std::string& who) {
@@ -138,5 +149,6 @@ void checkMapSpot(const std::string& file, double x, double y, double z, const s
     if (under(t, x, y, z)) return;
   char where[96];
   snprintf(where, sizeof where, "(%g, %g, %g)", x, y, z);
-  problem(file, who + " has no floor under it at " + where + ": it would fall for ever");
+  report(Severity::Error, file, 0, who + " has no floor under it at " + where + ": it falls out of the level",
+         "move it over the floor: a point (x, y, z) of the definition files is (5x, 5y + 300, 5z) in the DeleD editor");
 }

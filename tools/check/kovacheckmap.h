@@ -5,12 +5,10 @@
 #include <string>
 
 // Reads the map file as the level setup does and reports what is wrong with it and its
-// textures. Returns the number of texture slots its layers take.
+// textures. Returns the number of distinct texture files its layers take slots for.
 int checkMap(const std::string& file);
 // Reports when nothing of the map lies below the world point (x, y, z); who names the spot.
 void checkMapSpot(const std::string& file, double x, double y, double z, const std::string& who);
 
-// Adds a problem line (the checker's report).
-void problem(const std::string& file, const std::string& reason);
 // Checks a picture the game loads from folder + name; false after reporting it.
 bool checkPicture(const std::string& folder, const std::string& name, const std::string& namedBy);

@@ -1,4 +1,4 @@
-// soundwriter.h -- writes small WAV samples and ProTracker modules for the audio tests.
+// soundfixtures.h -- the audio tests' WAV and module fixtures, on the shared writers.
 #pragma once
 
 #include <string>

@@ -1,4 +1,4 @@
-// tgawriter.cpp -- small TGA files for tests.
+// tgawriter.cpp -- the 18-byte TGA header and the pixels as given.
 #include "tgawriter.h"
 
 std::string makeTga(int width, int height, int bytesPerPixel, const std::vector<unsigned char>& pixels,

@@ -1,4 +1,4 @@
-// ms3dwriter.h -- builds MilkShape 3D binary files from a description, for model tests.
+// ms3dwriter.h -- MilkShape 3D binary files built from a description, for the campaign and the model tests.
 #pragma once
 
 #include <array>

@@ -1,4 +1,4 @@
-// tgawriter.h -- writes small TGA files for texture and font tests.
+// tgawriter.h -- uncompressed TGA files built in memory, for the campaign and the test fixtures.
 #pragma once
 
 #include <string>
