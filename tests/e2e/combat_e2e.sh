@@ -66,7 +66,7 @@ fight_target() {
   # In screen coordinates: the line of fire from the player (400, 300) to the target (400, 200),
   # and the target's place.
   local lane="80x200+$((X0 + 360))+$((Y0 + 110))" place="80x80+$((X0 + 360))+$((Y0 + 160))"
-  local spot="40x40+$((X0 + 380))+$((Y0 + 180))" before after
+  local spot="60x60+$((X0 + 370))+$((Y0 + 170))" before after
   before=$(blue calm "$lane")
   after=$(blue firing "$lane")
   echo "blue pixels along the line of fire: $before calm, $after firing"
