@@ -261,33 +261,51 @@ void kovaPlayerDeathRule() {
   kovaRun.gameStat = 0;
 }
 
+// How far from the player the eye may come along one direction: the whole way, or to the
+// gap in front of the first wall.
+static float eyeReach(float px, float py, float pz, const float* dir, float distance) {
+  const double free = kovaGetIntersect(px, py, pz, px + dir[0] * distance, py + dir[1] * distance,
+                                       pz + dir[2] * distance, distance);
+  if (free >= distance) return distance;
+  return static_cast<float>(std::max(0.0, free - KOVA_CAMERA_WALL_GAP));
+}
+
 void kovaPlayerCameraStep() {
   const float px = static_cast<float>(kovaPlayerCtl.MtxPlayer.m[12]);
   const float py = static_cast<float>(kovaPlayerCtl.MtxPlayer.m[13]);
   const float pz = static_cast<float>(kovaPlayerCtl.MtxPlayer.m[14]);
   const float rot_Tmp = static_cast<float>(kovaWrapAngle(kovaPlayerCtl.rot_y + 180.0));
   const float a = radians(rot_Tmp);
-  const float level = kovaRun.level;
-  VECTOR wanted;
-  VectorLoad(&wanted, px + 100.0f * std::sin(a) * level, py + 100.0f * KOVA_CAMERA_RISE * level,
-             pz + 100.0f * std::cos(a) * level);
-  if (dashArmed() && is_dashing != 0.0f) {
+  const float back = 100.0f * kovaRun.level, up = 100.0f * KOVA_CAMERA_RISE * kovaRun.level;
+  const float distance = std::sqrt(back * back + up * up);
+  // A wall between the player and the wanted eye would hide the player. The eye first comes
+  // forward to just in front of it; where that brings it too close to see the player, it
+  // swings up over the player instead (a steeper view sees past the wall), taking the first
+  // elevation that keeps it KOVA_CAMERA_NEAREST away, or failing that the one that keeps the
+  // most.
+  const float lowest = std::atan2(up, back), highest = radians(KOVA_CAMERA_STEEPEST);
+  float eye[3] = {0.0f, 0.0f, 0.0f};
+  float bestReach = -1.0f;
+  bool clear = false;
+  for (int step = 0; step <= KOVA_CAMERA_SWING_STEPS; ++step) {
+    const float elevation = lowest + (highest - lowest) * step / KOVA_CAMERA_SWING_STEPS;
+    const float dir[3] = {std::sin(a) * std::cos(elevation), std::sin(elevation), std::cos(a) * std::cos(elevation)};
+    const float reach = eyeReach(px, py, pz, dir, distance);
+    if (reach > bestReach) {
+      bestReach = reach;
+      for (int i = 0; i < 3; ++i) eye[i] = dir[i] * reach;
+    }
+    clear = reach >= distance;
+    if (reach >= std::min(distance, KOVA_CAMERA_NEAREST)) break;
+  }
+  VectorLoad(&kovaPlayerCtl.Veye, px + eye[0], py + eye[1], pz + eye[2]);
+  // The dash shakes the eye sideways, but never into a wall.
+  if (clear && dashArmed() && is_dashing != 0.0f) {
     const float dashValue = kovaRun.player.plyCurrentDash / 3.0f;
     const double r = kovaRandom();
     const float n = static_cast<float>(static_cast<int>(r * (2 * dashValue + 1))) - dashValue;
-    wanted.v[X] += static_cast<float>(static_cast<int>(n * is_dashing));
+    kovaPlayerCtl.Veye.v[X] += static_cast<float>(static_cast<int>(n * is_dashing));
   }
-  // A wall between the player and the wanted eye would hide the player: the eye comes
-  // forward to just in front of it.
-  const float dx = wanted.v[X] - px, dy = wanted.v[Y] - py, dz = wanted.v[Z] - pz;
-  const float length = std::sqrt(dx * dx + dy * dy + dz * dz);
-  const double free = kovaGetIntersect(px, py, pz, wanted.v[X], wanted.v[Y], wanted.v[Z], length);
-  float scale = 1.0f;
-  if (length > 0.0f && free < length) {
-    const double kept = free - KOVA_CAMERA_WALL_GAP;
-    scale = kept > 0.0 ? static_cast<float>(kept / length) : 0.0f;
-  }
-  VectorLoad(&kovaPlayerCtl.Veye, px + dx * scale, py + dy * scale, pz + dz * scale);
 }
 
 void kovaPlayerFireStep(double elapsed) {

@@ -72,11 +72,14 @@ fight_target() {
   echo "blue pixels along the line of fire: $before calm, $after firing"
   [ "$after" -ge $((before + 4)) ] || fail "no blue shots in the line of fire ($before calm, $after firing)"
   [ "$(grep -c ' adding bullet : ' "$WORK/stdout")" -ge 6 ] || fail "fewer than six shots for a kill"
+  # The burst is looked for where the level goes on after the kill: where the kill ends the
+  # chain, the closing fade darkens it within a second, and a screenshot on a busy machine
+  # can come later than that.
+  [ "${1:-}" = bonus ] || return 0
   before=$(bright calm "$place")
   after=$(bright kill "$place")
   echo "bright pixels at the target's place: $before calm, $after after the kill"
   [ "$after" -ge $((before + 40)) ] || fail "no burst at the kill ($before calm, $after after)"
-  [ "${1:-}" = bonus ] || return 0
   sleep 2.1  # the spawn flash lives two seconds, the bonus eight
   shot bonus
   before=$(colourful calm "$spot")
