@@ -7,6 +7,7 @@
 
 #include "core/kovatexman.h"
 #include "effects/kovaparticles2.h"
+#include "gameplay/kovacharmodel.h"
 #include "gameplay/kovadefs.h"
 #include "gameplay/kovaenemy.h"
 
@@ -33,6 +34,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   kovaLoadResXmlCfg(kFile);
   kovaLoadBonusPresetXmlCfg(kFile);
   kovaFreeEnmList(kovaLoadEnmXmlCfg(kFile));
+  CHARMODELSET looks;
+  kovaCharModelDefaults(&looks);
+  kovaLoadCharModelXmlCfg(kFile, &looks);
+  float start[3] = {100, 10, 0}, heading = 0;
+  kovaLoadLvlStart(kFile, start, &heading);
 
   particleStm* statics = kovaLoadPStmXmlCfg(kFile);
   particleStm* presets = kovaLoadPStmPresetXmlCfg(kFile);

@@ -63,9 +63,39 @@ static void hurtPlayer(const ENEMY* e, double elapsed) {
   player.plyLifeLossCarry -= static_cast<float>(whole);
 }
 
+// How the level shows the enemy's kind; the shipped settings for a type without a row.
+static const CHARMODEL& lookOf(const ENEMY* e) {
+  static CHARMODEL shipped = [] {
+    CHARMODEL m;
+    m.kind = -1;
+    m.clips = kovaStandardClips;
+    return m;
+  }();
+  const CHARMODEL* look = kovaCharModel(kovaLevel.charModels, e->enmType);
+  return look ? *look : shipped;
+}
+
 static void advanceClip(ENEMY* e, KOVACLIP clip) {
-  const CLIPRANGE& range = kovaEnemyClips(e->enmType).clip[clip];
+  const CLIPRANGE& range = lookOf(e).clips.clip[clip];
   Model_AdvanceAnimation(&kovaLevel.Enm[e->id], range.first, range.last);
+}
+
+// Draws the enemy's model where matrix puts its body, as its kind's settings place it.
+static void drawEnemy(const ENEMY* e, MATRIX* matrix) {
+  const CHARMODEL& look = lookOf(e);
+  glPushMatrix();
+  glColor4f(1, 1, 1, 1);
+  kovaGlBodyDraw(matrix);
+  Model_DrawPlaced(&kovaLevel.Enm[e->id], look.scale, look.offsetY, look.yaw);
+  glPopMatrix();
+}
+
+// Seconds a death clip runs: from its first frame to the one before its last.
+static float deathSeconds(const CHARMODEL& look) {
+  const float frames = look.death.last - look.death.first - 1.0f;
+  if (!(frames > 0.0f)) return 0.0f;
+  const float rate = look.fps > 0.0f ? look.fps : static_cast<float>(1000.0 / MODEL_FRAME_MS);
+  return frames / rate;
 }
 
 // Restarts the model when the state changed since the frame began, then plays the clip.
@@ -76,7 +106,14 @@ static void playClip(ENEMY* e, int animCurrEnm, int state, KOVACLIP clip) {
 
 static void killEnemy(ENEMY* e, float ex, float ey, float ez) {
   e->enmState = ENM_DEAD;
-  kovaLevel.enmNum -= 1;
+  // A model with a death clip plays it where the enemy fell, its body already gone.
+  e->enmDeathLeft = deathSeconds(lookOf(e));
+  e->enmMtx.m[12] = ex;
+  e->enmMtx.m[13] = ey;
+  e->enmMtx.m[14] = ez;
+  if (e->enmDeathLeft > 0.0f) Model_Restart(&kovaLevel.Enm[e->id]);
+  const ENEMYKIND* kind = kovaEnemyKind(e->enmType);
+  if (kind && kind->countsForWin) kovaLevel.enmNum -= 1;
   kovaRun.player.plyScore += 200;
   particleStm* burst = kovaAddDynPStmSlot(kovaLevel.DynPStm, kovaLevel.PresetPStm, PRESET_DEATH);
   if (burst) {
@@ -86,7 +123,10 @@ static void killEnemy(ENEMY* e, float ex, float ey, float ez) {
     kovaLevel.DynPStm->z = ez;
   }
   kovaSoundPlay(SND_KILL);
-  kovaAddBonusSlot(static_cast<int>(2 * kovaRandom()), ex, ey, ez);
+  // The bonus floats where a player standing on the enemy's floor has its centre, so walking
+  // there collects it whatever the enemy's size.
+  const float floorY = ey - kovaBodyRadius(e->enmRadiusCol);
+  kovaAddBonusSlot(static_cast<int>(2 * kovaRandom()), ex, floorY + kovaBodyRadius(kovaRun.player.plyRadiusCol), ez);
 }
 
 static void runEnemy(ENEMY* e, double elapsed, float px, float py, float pz) {
@@ -102,7 +142,7 @@ static void runEnemy(ENEMY* e, double elapsed, float px, float py, float pz) {
   MtxTmp.m[14] = ez;
 
   int damage = 0;
-  if (kovaCheckBulletCollision(e->enmRadiusCol, ex, ey, ez, &damage)) {
+  if (kovaCheckBulletCollision(kovaBodyRadius(e->enmRadiusCol), ex, ey, ez, &damage)) {
     e->enmState = ENM_HIT;
     e->enmTotalLife -= damage;
     if (e->enmTotalLife < 0) killEnemy(e, ex, ey, ez);
@@ -156,11 +196,21 @@ static void runEnemy(ENEMY* e, double elapsed, float px, float py, float pz) {
 
   MatrixLoadNull(&MtxTmp);
   MatrixRotateY(&MtxTmp, e->enmAngle);
-  glPushMatrix();
-  glColor4f(1, 1, 1, 1);
-  kovaGlBodyDraw(&MtxTmp);
-  Model_Draw(&kovaLevel.Enm[e->id]);
-  glPopMatrix();
+  if (e->enmState != ENM_DEAD) drawEnemy(e, &MtxTmp);
+}
+
+// One frame of a dead enemy's death clip, at the place it died.
+static void runDying(ENEMY* e, double elapsed) {
+  const CLIPRANGE& range = lookOf(e).death;
+  Model_AdvanceAnimation(&kovaLevel.Enm[e->id], range.first, range.last);
+  MATRIX where;
+  MatrixLoadIdentity(&where);
+  where.m[12] = e->enmMtx.m[12];
+  where.m[13] = e->enmMtx.m[13];
+  where.m[14] = e->enmMtx.m[14];
+  MatrixRotateY(&where, e->enmAngle);
+  drawEnemy(e, &where);
+  e->enmDeathLeft -= static_cast<float>(elapsed);
 }
 
 void kovaEnemyStep(double elapsed) {
@@ -168,7 +218,10 @@ void kovaEnemyStep(double elapsed) {
   const float py = static_cast<float>(kovaPlayerCtl.MtxPlayer.m[13]);
   const float pz = static_cast<float>(kovaPlayerCtl.MtxPlayer.m[14]);
   for (ENEMY* e = kovaLevel.enemyList; e; e = e->next) {
-    if (e->enmState == ENM_DEAD) continue;
+    if (e->enmState == ENM_DEAD) {
+      if (e->enmDeathLeft > 0.0f) runDying(e, elapsed);
+      continue;
+    }
     runEnemy(e, elapsed, px, py, pz);
   }
 }

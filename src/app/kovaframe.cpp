@@ -86,9 +86,15 @@ void kovaGlOrthoEnd() {
   glPopMatrix();
 }
 
+void kovaSetScreenSize(int w, int h) {
+  kovaRun.screen_width = kovaRun.width = w;
+  kovaRun.screen_height = kovaRun.height = h;
+  kovaRun.CinemascopeLo = static_cast<int>(5.0 * h / 100.0);
+  kovaRun.CinemascopeHi = h - 2 * kovaRun.CinemascopeLo;
+}
+
 void resize(int w, int h) {
-  kovaRun.screen_width = w;
-  kovaRun.screen_height = h;
+  kovaSetScreenSize(w, h);
   glViewport(0, 0, w, h);
   perspective(w, h);
 }
@@ -113,8 +119,11 @@ static void drawAimMarker(float px, float py, float pz) {
 }
 
 static void drawPlayer() {
+  // The player's model stands on the bottom of its sphere: its origin is its feet.
+  const float drop = 2 * kovaRun.player.plyRadiusCol;
+  const CHARMODEL* look = kovaCharModel(kovaLevel.charModels, KOVA_PLAYER_KIND);
   MatrixLoadNull(&kovaPlayerCtl.MtxPlayer);
-  MatrixTranslate(&kovaPlayerCtl.MtxPlayer, 0, -5, 0);
+  MatrixTranslate(&kovaPlayerCtl.MtxPlayer, 0, -drop, 0);
   MatrixRotateY(&kovaPlayerCtl.MtxPlayer, static_cast<float>(kovaPlayerCtl.rot_y));
   glColor3f(1, 1, 1);
   selectUnit(GL_TEXTURE0_ARB);
@@ -122,10 +131,13 @@ static void drawPlayer() {
   if (kovaRun.player.plyState == 4) glEnable(GL_BLEND);
   glPushMatrix();
   kovaGlBodyDraw(&kovaPlayerCtl.MtxPlayer);
-  Model_Draw(&kovaLevel.Model);
+  if (look)
+    Model_DrawPlaced(&kovaLevel.Model, look->scale, look->offsetY, look->yaw);
+  else
+    Model_Draw(&kovaLevel.Model);
   kovaRun.player.plyState = 0;
   glPopMatrix();
-  MatrixTranslate(&kovaPlayerCtl.MtxPlayer, 0, 5, 0);
+  MatrixTranslate(&kovaPlayerCtl.MtxPlayer, 0, drop, 0);
 }
 
 static void drawLevel() {

@@ -7,7 +7,11 @@ void kovaGlInit();
 // Opens a pixel-coordinate pass over the window (origin bottom-left); kovaGlOrthoEnd closes it.
 void kovaGlOrthoBegin();
 void kovaGlOrthoEnd();
-// Window-size callback: viewport and the 60-degree perspective.
+// Takes width x height as the window's size for everything drawn from now on: the screen
+// and frame sizes, and the letterbox bars (5 % of the height each).
+void kovaSetScreenSize(int width, int height);
+// Window-size callback: the new size (as kovaSetScreenSize), the viewport and the 60-degree
+// perspective. The view, bars, fades and HUD follow a resized window.
 void resize(int width, int height);
 
 // Starts the frame clock afresh (the level setup calls it last).

@@ -17,6 +17,7 @@
 #include "app/kovaplayerctl.h"
 #include "core/kovamatrix.h"
 #include "core/kovavector.h"
+#include "gameplay/kovacharmodel.h"
 #include "gameplay/kovaenemy.h"
 #include "gameplay/kovaplayer.h"
 #include "level/dmf.h"
@@ -31,7 +32,7 @@ struct KOVARUN {
   // The screen.
   int screen_width = 800;  // until the window says otherwise; resize keeps it current
   int screen_height = 600;
-  int width = 800, height = 600;  // the window size taken at start-up: the frame, screens and HUD
+  int width = 800, height = 600;  // the frame's, screens' and HUD's size: the window's, resizes too
   int CinemascopeLo = 0;          // letterbox bar height during play
   int CinemascopeHi = 0;
   // The title/level cycle.
@@ -60,6 +61,7 @@ struct KOVALEVEL {
   MODEL Model;                                       // the player's
   MODEL Bonus;                                       // drawn for every bonus
   MODEL Enm[LEVEL_ENEMY_MODELS];                     // one per enemy, by enemy id
+  CHARMODELSET charModels;                           // what the player and each kind wear
   ENEMY* enemyList = nullptr;
   int enmNum = 0;  // living enemies that count for the win
   particleStm* StaticPStm = nullptr;

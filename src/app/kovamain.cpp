@@ -27,10 +27,7 @@ static int titleTex = 0;
 // Returns the exit status when start-up fails, 0 when the game can run.
 static int startUp(int fullscreen) {
   kovalog("- kova \tSTART : Starting Application !\n");
-  kovaRun.width = kovaRun.screen_width;
-  kovaRun.height = kovaRun.screen_height;
-  kovaRun.CinemascopeLo = static_cast<int>(5.0 * kovaRun.screen_height / 100.0);
-  kovaRun.CinemascopeHi = kovaRun.screen_height - 2 * kovaRun.CinemascopeLo;
+  kovaSetScreenSize(kovaRun.screen_width, kovaRun.screen_height);
   if (!platformInit()) {
     std::fprintf(stderr, "GLFW initialization failed\n");
     kovalog("! kova \terror : GLFW initialization failed !\n");
@@ -45,11 +42,9 @@ static int startUp(int fullscreen) {
   }
   kovalog("- kova \tlog : Window Open Success !\n");
   // A full-screen window takes the screen's size: everything after this draws for it.
-  platformGetWindowSize(&kovaRun.screen_width, &kovaRun.screen_height);
-  kovaRun.width = kovaRun.screen_width;
-  kovaRun.height = kovaRun.screen_height;
-  kovaRun.CinemascopeLo = static_cast<int>(5.0 * kovaRun.screen_height / 100.0);
-  kovaRun.CinemascopeHi = kovaRun.screen_height - 2 * kovaRun.CinemascopeLo;
+  int shownWidth = kovaRun.width, shownHeight = kovaRun.height;
+  platformGetWindowSize(&shownWidth, &shownHeight);
+  kovaSetScreenSize(shownWidth, shownHeight);
   kovaRun.xpos = static_cast<float>(kovaRun.screen_width / 2);
   kovaRun.ypos = static_cast<float>(kovaRun.screen_height / 2);
   platformSwapInterval(0);
@@ -76,6 +71,24 @@ static int startUp(int fullscreen) {
   return 0;
 }
 
+// The title is laid out for a 600-pixel-high window and every figure scales with the height:
+// the picture stretches over the whole window, so its bars and the lines over it must too for
+// the title to look the same at every size. The help lines sit on the picture's dark band.
+static constexpr int TITLE_LAYOUT_HEIGHT = 600;
+static constexpr int TITLE_BAR = 100;  // each letterbox bar
+static constexpr int TITLE_HELP_X = 15;
+static constexpr int TITLE_HELP_SIZE = 14;
+static constexpr int TITLE_PROMPT_SIZE = 18;
+static const struct {
+  int y;
+  const char* text;
+} titleHelp[] = {
+    {210, "F2/F3 - effects volume down/up"},
+    {190, "F4/F5 - music volume down/up"},
+};
+
+static int titleScaled(int figure) { return figure * kovaRun.height / TITLE_LAYOUT_HEIGHT; }
+
 static void drawTitleFrame(double elapsed) {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   std::printf("%f\r", pingpong);
@@ -96,21 +109,22 @@ static void drawTitleFrame(double elapsed) {
   glEnd();
   glDisable(GL_TEXTURE_2D);
   glEnable(GL_DEPTH_TEST);
-  kovaCinemascope(kovaRun.width, kovaRun.height, 100, 400);
+  const int bar = titleScaled(TITLE_BAR);
+  kovaCinemascope(kovaRun.width, kovaRun.height, bar, kovaRun.height - 2 * bar);
   kovaGlOrthoEnd();
 
-  fontSize(14);
-  fontShadow();
-  fontDrawString(15, 280, "F2/F3 - music volume up/down");
-  fontSize(14);
-  fontShadow();
-  fontDrawString(15, 260, "F4/F5 - sfx volume up/down");
+  for (const auto& line : titleHelp) {
+    fontSize(titleScaled(TITLE_HELP_SIZE));
+    fontShadow();
+    fontDrawString(titleScaled(TITLE_HELP_X), titleScaled(line.y), "%s", line.text);
+  }
 
   pingpong += static_cast<float>(elapsed);
   fontShadow();
   if (pingpong > 1) pingpong = -1.0f;
   if (pingpong > 0)
-    kovaGlPrintCenter(static_cast<float>(kovaRun.width), (kovaRun.height - 36) / 4, "press space to start", 1, 18.0f);
+    kovaGlPrintCenter(static_cast<float>(kovaRun.width), titleScaled((TITLE_LAYOUT_HEIGHT - 36) / 4),
+                      "press space to start", 1, static_cast<float>(titleScaled(TITLE_PROMPT_SIZE)));
   platformSwapBuffers();
 }
 
@@ -220,6 +234,14 @@ static void showOutcome(int levelScore) {
   }
 }
 
+// A closed window ends the program at once, whatever screen it was closed on.
+static bool windowClosed() {
+  if (platformWindowIsOpen()) return false;
+  kovaRun.menuing = 0;
+  kovaRun.exiting = 0;
+  return true;
+}
+
 static void levelChain() {
   while (kovaRun.exiting) {
     if (kovaRun.fileNextLevel == "end") {
@@ -232,12 +254,9 @@ static void levelChain() {
     kovaLevelSetup();
     while (kovaRun.running) kovaFrame();
     kovaLevelTeardown();
-    if (!platformWindowIsOpen()) {
-      kovaRun.menuing = 0;
-      kovaRun.exiting = 0;
-      return;
-    }
+    if (windowClosed()) return;
     showOutcome(kovaRun.player.plyScore - scoreBefore);
+    if (windowClosed()) return;
   }
 }
 

@@ -17,6 +17,7 @@
 #include "extern/platform.h"
 #include "gameplay/kovabonus.h"
 #include "gameplay/kovabullet.h"
+#include "gameplay/kovaenemy.h"
 #include "gameplay/kovaenemykind.h"
 #include "gameplay/kovasound.h"
 
@@ -160,7 +161,8 @@ double kovaGetIntersect(float x, float y, float z, float x1, float y1, float z1,
 }
 
 static void playerClip(KOVACLIP clip) {
-  const CLIPRANGE& range = kovaStandardClips.clip[clip];
+  const CHARMODEL* look = kovaCharModel(kovaLevel.charModels, KOVA_PLAYER_KIND);
+  const CLIPRANGE& range = (look ? look->clips : kovaStandardClips).clip[clip];
   Model_AdvanceAnimation(&kovaLevel.Model, range.first, range.last);
 }
 
@@ -247,8 +249,11 @@ void kovaPlayerProbeStep() {
   kovaFrameState.distToStatic = kovaGetIntersect(px, py + 6, pz, px + 500 * kovaPlayerCtl.VplyrMoveNorm.v[X], py + 6,
                                                  pz + 500 * kovaPlayerCtl.VplyrMoveNorm.v[Z], 500.0);
   kovaFrameState.distToFloor = py - kovaGetFloor(px, py + 5, pz);
-  if (kovaFrameState.distToFloor < 7) kovaPlayerCtl.is_jumping = 0;
-  if (kovaFrameState.distToFloor > 18) kovaPlayerCtl.is_jumping = 1;
+  // On the floor within 2 units of the sphere's bottom, in the air from 13 above it; the
+  // sphere's radius is 5 unless the player's model is scaled.
+  const float sphere = 2 * kovaRun.player.plyRadiusCol;
+  if (kovaFrameState.distToFloor < sphere + 2) kovaPlayerCtl.is_jumping = 0;
+  if (kovaFrameState.distToFloor > sphere + 13) kovaPlayerCtl.is_jumping = 1;
 }
 
 void kovaPlayerDeathRule() {
@@ -318,7 +323,8 @@ void kovaPlayerFireStep(double elapsed) {
 
 void kovaPlayerPickupStep(double elapsed) {
   kovaUpdateBonusList(elapsed);
-  const int i = kovaCheckBonusCollision(kovaRun.player.plyRadiusCol, static_cast<float>(kovaPlayerCtl.MtxPlayer.m[12]),
+  const int i = kovaCheckBonusCollision(kovaBodyRadius(kovaRun.player.plyRadiusCol),
+                                        static_cast<float>(kovaPlayerCtl.MtxPlayer.m[12]),
                                         static_cast<float>(kovaPlayerCtl.MtxPlayer.m[13]),
                                         static_cast<float>(kovaPlayerCtl.MtxPlayer.m[14]));
   if (i < 0) return;

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "app/kovaenemyai.h"
 #include "app/kovaframe.h"
@@ -29,7 +30,9 @@
 #include "level/kovalevel.h"
 #include "model/milkshapemodel.h"
 
+// Where the player starts when the level definition file does not say.
 static constexpr float PLAYER_START[3] = {100.0f, 10.0f, 0.0f};
+static float playerStart[3];
 
 // What only the setup needs of the level: the material groups, the player's body and the
 // files the definition names.
@@ -40,10 +43,11 @@ static std::string fileEntity, filePreset, fileDMF, fileMusic;
 // for a user at a terminal.
 [[noreturn]] static void fatal(const char* line) { kovaFatal(1, line, line); }
 
-// A level without one of its models cannot be drawn: the player is told in a box.
-[[noreturn]] static void modelMissing(const char* text) {
-  platformMessageBox(text, "Error");
-  kovaFatal(0, nullptr, nullptr);
+// A model the level needs did not load: the box, the log and standard error name the file.
+[[noreturn]] static void modelMissing(const char* file) {
+  const std::string text = std::string("Couldn't load the model data : ") + file;
+  platformErrorBox(text.c_str(), "Error");
+  fatal(("- kova \terror : " + text + " !\n").c_str());
 }
 
 static void progress(const char* text) {
@@ -92,8 +96,8 @@ static void readLevelDefinition() {
 }
 
 static void createPlayerBody() {
-  PhysicsShape* sphere = physicsCreateSphere(kovaLevel.nWorld, 2 * kovaRun.player.plyRadiusCol,
-                                             2 * kovaRun.player.plyRadiusCol, 2 * kovaRun.player.plyRadiusCol);
+  const float radius = kovaBodyRadius(kovaRun.player.plyRadiusCol);
+  PhysicsShape* sphere = physicsCreateSphere(kovaLevel.nWorld, radius, radius, radius);
   kovaLevel.playerBody = physicsCreateBody(kovaLevel.nWorld, sphere);
   kovalog("- kova \tlog : Adding Player to Newton !\n");
   physicsBodySetMassMatrix(kovaLevel.playerBody, 40.0f, 1.0f, 1.0f, 1.0f);
@@ -102,7 +106,7 @@ static void createPlayerBody() {
   physicsWorldWakeBody(kovaLevel.nWorld, kovaLevel.playerBody);
   physicsBodySetAutoSleep(kovaLevel.playerBody, 0);
   float matrix[16];
-  identityAt(matrix, PLAYER_START[0], PLAYER_START[1], PLAYER_START[2]);
+  identityAt(matrix, playerStart[0], playerStart[1], playerStart[2]);
   physicsBodySetMatrix(kovaLevel.playerBody, matrix);
   PhysicsSetTransform(kovaLevel.playerBody, matrix);
   physicsReleaseShape(kovaLevel.nWorld, sphere);
@@ -123,16 +127,24 @@ static void setMaterialRules() {
   physicsBodySetLinearDamping(kovaLevel.playerBody, 1.0f);
 }
 
-static void loadModel(MODEL* model, const char* file, const char* failure) {
+static void loadModel(MODEL* model, const char* file) {
   Model_New(model);
-  if (!Model_LoadModelData(model, file, "test")) modelMissing(failure);
+  if (!Model_LoadModelData(model, file, "test")) modelMissing(file);
+}
+
+// A character's model as the level's settings for its kind have it.
+static void loadCharacter(MODEL* model, const CHARMODEL& settings) {
+  loadModel(model, settings.file.c_str());
+  Model_SetClipRate(model, settings.fps);
 }
 
 static void createEnemies() {
   int i = 0;
   for (ENEMY* e = kovaLevel.enemyList; e; e = e->next) {
     kovalog("- kova \tlog : Adding Enemy to Newton !\n");
-    const float radius = 2 * e->enmRadiusCol;
+    const CHARMODEL* look = kovaCharModel(kovaLevel.charModels, e->enmType);
+    if (look) e->enmRadiusCol *= look->scale;  // the body is the model's size
+    const float radius = kovaBodyRadius(e->enmRadiusCol);
     PhysicsShape* sphere = physicsCreateSphere(kovaLevel.nWorld, radius, radius, radius);
     PhysicsBody* body = physicsCreateBody(kovaLevel.nWorld, sphere);
     kovaLevel.newtonTmpCol[i] = body;
@@ -148,7 +160,7 @@ static void createEnemies() {
     physicsReleaseShape(kovaLevel.nWorld, sphere);
     Model_New(&kovaLevel.Enm[i]);
     if (const ENEMYKIND* kind = kovaEnemyKind(e->enmType)) {
-      if (!Model_LoadModelData(&kovaLevel.Enm[i], kind->modelFile, "test")) modelMissing(kind->missingText);
+      loadCharacter(&kovaLevel.Enm[i], *look);
       if (kind->countsForWin) kovaLevel.enmNum += 1;
     }
     e->id = i;
@@ -218,13 +230,21 @@ void kovaLevelSetup() {
 
   kovaSetResDir("./textures/");
   kovaFreeBulletList();
+  const std::string definition = kovaRun.fileNextLevel;
   readLevelDefinition();
+  for (int i = 0; i < 3; ++i) playerStart[i] = PLAYER_START[i];
+  float heading = static_cast<float>(kovaPlayerCtl.rot_y);
+  if (kovaLoadLvlStart(definition.c_str(), playerStart, &heading)) kovaPlayerCtl.rot_y = heading;
 
   kovaSetResDir("./textures/");
   if (ReadDMF(&kovaLevel.dmf, fileDMF.c_str(), ProgressCallback, TextureLoadCallback) != 0)
     fatal("- kova \terror : DMF loading failed !\n");
   kovalog("- kova \tlog : DMF loading Success !\n");
-  TriangulateDMF(&kovaLevel.dmf);
+  // A map only partly cut into triangles would draw and collide with pieces missing.
+  if (TriangulateDMF(&kovaLevel.dmf) != DMF_NO_ERROR) {
+    const std::string line = "- kova \terror : out of memory preparing the map " + fileDMF + " !\n";
+    fatal(line.c_str());
+  }
   ScaleDMF(&kovaLevel.dmf, 0.2f, 0.2f, 0.2f, 1.0f, kovaLevel.dmf.version >= DMF_VERSION_1_1 ? -1.0f : 1.0f);
   kovaLevel.dmf.glDisplayList = 1;
   kovaCompileDmf(kovaLevel.dmf, 1, kovaLevel.nWorld, kovaLevelCollisionCallback);
@@ -246,9 +266,14 @@ void kovaLevelSetup() {
   kovaLevel.PresetPStm = kovaLoadPStmPresetXmlCfg(filePreset.c_str());
   if (!kovaLevel.PresetPStm) fatal("- kova \terror : No PStm Preset list loaded !\n");
 
+  kovaCharModelDefaults(&kovaLevel.charModels);
+  kovaLoadCharModelXmlCfg(fileEntity.c_str(), &kovaLevel.charModels);
+  const CHARMODEL& playerLook = *kovaCharModel(kovaLevel.charModels, KOVA_PLAYER_KIND);
+  kovaRun.player.plyRadiusCol = playerLook.colRadius * playerLook.scale;
+
   kovaSetResDir("./models/");
-  loadModel(&kovaLevel.Model, "models/brigand.ms3d", "Couldn't load the model data\\zombie.ms3d");
-  loadModel(&kovaLevel.Bonus, "models/bonus.ms3d", "Couldn't load the model data\\bonus.ms3d");
+  loadCharacter(&kovaLevel.Model, playerLook);
+  loadModel(&kovaLevel.Bonus, "models/bonus.ms3d");
   kovaBonusSetModel(&kovaLevel.Bonus);
 
   createPlayerBody();
@@ -276,11 +301,14 @@ void kovaLevelTeardown() {
   for (PhysicsBody*& body : kovaLevel.newtonTmpCol) body = nullptr;
   kovaFreeEnmList(kovaLevel.enemyList);
   kovaLevel.enemyList = nullptr;
+  kovaLevel.charModels.models.clear();
+  // Releasing any list forgets the dynamic list's head, so it is taken first.
+  particleStm* dynamicStreams = kovaGetDynPStm();
   kovaFreePStmList(kovaLevel.StaticPStm);
   kovaLevel.StaticPStm = nullptr;
   kovaFreePStmList(kovaLevel.PresetPStm);
   kovaLevel.PresetPStm = nullptr;
-  kovaFreePStmList(kovaGetDynPStm());
+  kovaFreePStmList(dynamicStreams);
   kovaLevel.DynPStm = nullptr;
   kovaLevel.DynPStmList = nullptr;
   kovaFreeBonusList();

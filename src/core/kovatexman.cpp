@@ -54,30 +54,35 @@ int kovaTexManLookupName(const char* filename, char* out) {
   return 1;
 }
 
-static int nextPowerOfTwo(int value) {
+// The power of two a side grows to, within what the GL can hold (a larger side is then
+// scaled down to that, as it must be).
+static int powerOfTwoSide(int value) {
+  GLint largest = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
   int power = 1;
-  while (power < value) power <<= 1;
+  while (power < value && (largest <= 0 || power < largest)) power <<= 1;
   return power;
 }
 
-// Uploads decoded pixels, bottom row first, scaling sides that are not powers of two.
+// Uploads decoded pixels, bottom row first. Sides that are not powers of two grow to the
+// next one before the upload (and before the mipmap chain, whose own scaling would pick the
+// nearest power and halve an 80-pixel side to 64).
 static void upload(const unsigned char* pixels, int width, int height, int channels, int mipmap) {
   static const GLenum formats[] = {GL_LUMINANCE, GL_LUMINANCE, GL_LUMINANCE_ALPHA, GL_RGB, GL_RGBA};
   GLenum format = formats[channels];
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  if (mipmap == 1) {
-    gluBuild2DMipmaps(GL_TEXTURE_2D, channels, width, height, format, GL_UNSIGNED_BYTE, pixels);
-    return;
+  const int potWidth = powerOfTwoSide(width), potHeight = powerOfTwoSide(height);
+  std::vector<unsigned char> scaled;
+  if (potWidth != width || potHeight != height) {
+    scaled.resize(static_cast<size_t>(potWidth) * potHeight * channels);
+    gluScaleImage(format, width, height, GL_UNSIGNED_BYTE, pixels, potWidth, potHeight, GL_UNSIGNED_BYTE,
+                  scaled.data());
+    pixels = scaled.data();
   }
-  int potWidth = nextPowerOfTwo(width), potHeight = nextPowerOfTwo(height);
-  if (potWidth == width && potHeight == height) {
-    glTexImage2D(GL_TEXTURE_2D, 0, channels, width, height, 0, format, GL_UNSIGNED_BYTE, pixels);
-    return;
-  }
-  std::vector<unsigned char> scaled(static_cast<size_t>(potWidth) * potHeight * channels);
-  gluScaleImage(format, width, height, GL_UNSIGNED_BYTE, pixels, potWidth, potHeight, GL_UNSIGNED_BYTE,
-                scaled.data());
-  glTexImage2D(GL_TEXTURE_2D, 0, channels, potWidth, potHeight, 0, format, GL_UNSIGNED_BYTE, scaled.data());
+  if (mipmap == 1)
+    gluBuild2DMipmaps(GL_TEXTURE_2D, channels, potWidth, potHeight, format, GL_UNSIGNED_BYTE, pixels);
+  else
+    glTexImage2D(GL_TEXTURE_2D, 0, channels, potWidth, potHeight, 0, format, GL_UNSIGNED_BYTE, pixels);
 }
 
 int kovaTexManLoad(const char* filename, int tex_id, int mipmap, int flag) {

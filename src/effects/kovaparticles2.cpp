@@ -135,6 +135,25 @@ particleStm* kovaLoadPStmXmlCfg(const char* filename) { return loadStreams(filen
 
 particleStm* kovaLoadPStmPresetXmlCfg(const char* filename) { return loadStreams(filename, true); }
 
+// Prints a stream's release trace and frees it with its particles.
+static void releaseStream(particleStm* stream) {
+  std::printf("#dealloc PStm : %d, pos #%f #%f #%f, #nb part %d\n", stream->id, stream->x, stream->y, stream->z,
+              stream->nbpart);
+  delete[] stream->partList;
+  delete stream;
+}
+
+// Makes room for one more dynamic stream: the oldest goes once the list is full. The counters
+// stay: they number the streams of the whole level.
+static void retireOldestBeyondCap() {
+  int alive = 0;
+  for (const particleStm* s = FirstDynPStm; s; s = s->partSysNext) ++alive;
+  if (alive < DYNPSTMMAXNUM) return;
+  particleStm* oldest = FirstDynPStm;
+  FirstDynPStm = oldest->partSysNext;
+  releaseStream(oldest);
+}
+
 particleStm* kovaAddDynPStmSlot(particleStm* last, particleStm* preset, int presetNum) {
   while (preset && preset->id != presetNum) preset = preset->partSysNext;
   if (!preset) return nullptr;
@@ -159,6 +178,7 @@ particleStm* kovaAddDynPStmSlot(particleStm* last, particleStm* preset, int pres
     return stream;
   }
   while (last->partSysNext) last = last->partSysNext;
+  retireOldestBeyondCap();  // the tail found above is the newest, never the oldest
   last->partSysNext = stream;
   return stream;
 }
@@ -167,11 +187,8 @@ particleStm* kovaGetDynPStm() { return FirstDynPStm; }
 
 int kovaFreePStmList(particleStm* head) {
   while (head) {
-    std::printf("#dealloc PStm : %d, pos #%f #%f #%f, #nb part %d\n", head->id, head->x, head->y, head->z,
-                head->nbpart);
     particleStm* next = head->partSysNext;
-    delete[] head->partList;
-    delete head;
+    releaseStream(head);
     head = next;
     iPStm = 0;
     dynPStmNum = 0;

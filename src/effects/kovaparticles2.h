@@ -4,6 +4,9 @@
 
 // Most particles one stream may hold; a "particle" element asking for more is skipped.
 constexpr int PARTICLEMAXNUM = 65536;
+// Most dynamic streams alive at once: a new one beyond it retires the oldest, so holding
+// Insert (a stream every frame) cannot grow the list without end.
+constexpr int DYNPSTMMAXNUM = 64;
 constexpr int COLORMAXNUM = 16;  // rows of colors; particles cycle through the first 12
 
 struct particles {
@@ -65,8 +68,10 @@ particleStm* kovaAddPStmSlot(particleStm* last, int nbpart);
 int kova_particleInit(particleStm* PStm, particles* particle);
 // Copies the preset numbered presetNum from the preset list into a new dynamic stream,
 // appends it at the tail of the dynamic list (last, the stream most recently returned, or
-// nullptr while the list is empty, names where that is) and starts its particles. nullptr,
-// with nothing created, when no preset has that number: keep the previous last then.
+// nullptr while the list is empty, names where that is) and starts its particles. With
+// DYNPSTMMAXNUM streams already alive, the oldest (the head) is released first, with its
+// release trace. nullptr, with nothing created, when no preset has that number: keep the
+// previous last then.
 particleStm* kovaAddDynPStmSlot(particleStm* last, particleStm* preset, int presetNum);
 particleStm* kovaGetDynPStm();
 // Releases a list; any non-empty release resets the counters and forgets the dynamic head. 0.

@@ -291,10 +291,13 @@ int platformAskYesNo(const char* text, const char* caption) {
   return pressed == 0 ? 0 : 1;
 }
 
-void platformMessageBox(const char* text, const char* caption) {
-  if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption, text, nullptr) < 0)
-    std::fprintf(stderr, "%s: %s\n", caption, text);
+static void showBox(Uint32 flags, const char* text, const char* caption) {
+  if (SDL_ShowSimpleMessageBox(flags, caption, text, nullptr) < 0) std::fprintf(stderr, "%s: %s\n", caption, text);
 }
+
+void platformMessageBox(const char* text, const char* caption) { showBox(SDL_MESSAGEBOX_INFORMATION, text, caption); }
+
+void platformErrorBox(const char* text, const char* caption) { showBox(SDL_MESSAGEBOX_ERROR, text, caption); }
 
 void platformScriptBegin(double frameTime) {
   script = Script();

@@ -72,6 +72,7 @@ void platformSleepMs(int milliseconds);
 // shown it asks on the terminal when standard input is one, else answers Yes.
 int platformAskYesNo(const char* text, const char* caption);
 void platformMessageBox(const char* text, const char* caption);  // information box, OK button
+void platformErrorBox(const char* text, const char* caption);    // the same with the error icon
 
 // --- Scripted mode, for tests ---
 // Once scripted, the clock advances by the frame time at every buffer swap and the keys,

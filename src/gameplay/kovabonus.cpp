@@ -84,7 +84,7 @@ void kovaUpdateBonusList(double elapsed) {
 int kovaCheckBonusCollision(float radius, float x, float y, float z) {
   for (BONUS& b : bonusSlotList) {
     if (b.bonState <= 0) continue;
-    if (!kovaGetBoxCollide(radius, x, y, z, b.bonRadiusCol, b.bonPosX, b.bonPosY, b.bonPosZ)) continue;
+    if (!(kovaGetDistance3D(x, y, z, b.bonPosX, b.bonPosY, b.bonPosZ) < radius + b.bonRadiusCol)) continue;
     b.bonState = 0;
     return b.bonType;
   }

@@ -8,7 +8,7 @@ struct MODEL;
 
 constexpr float BONUS_LIFE = 8.0f;         // seconds a bonus stays
 constexpr float BONUS_SPIN = 60.0f;        // degrees per second
-constexpr float BONUS_RADIUS_COL = 2.5f;   // half edge of the pickup cube
+constexpr float BONUS_RADIUS_COL = 2.5f;   // radius of the pickup sphere
 
 // The model every bonus is drawn with (its first material takes the bonus's texture);
 // nullptr draws nothing.
@@ -19,8 +19,8 @@ void kovaBonusSetModel(MODEL* model);
 void kovaAddBonusSlot(int bonusPresetId, float x, float y, float z);
 // Spins, draws and ages every present bonus.
 void kovaUpdateBonusList(double elapsed);
-// Kind of the first present bonus whose pickup cube holds (x, y, z), which is removed; -1
-// when none. radius is ignored.
+// Kind of the first present bonus that the body sphere of radius at (x, y, z) touches (their
+// centres nearer than radius + bonRadiusCol), which is removed; -1 when none.
 int kovaCheckBonusCollision(float radius, float x, float y, float z);
 // Applies the powers of preset presetId to the player, printing the four bonus lines.
 void kovaPlayerUpdate(PLAYER* player, int presetId);

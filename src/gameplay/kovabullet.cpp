@@ -120,7 +120,6 @@ int kovaCheckBulletCollision(float radius, float x, float y, float z, int* damag
   for (int i = 0; i < BULLETMAXNUM; ++i) {
     BULLET* b = &bulletSlot[i];
     if (b->bulState <= 0) continue;
-    if (!kovaGetBoxCollide(radius, x, y, z, b->bulRadiusCol, b->bulPosX, b->bulPosY, b->bulPosZ)) continue;
     const float d = kovaGetDistance3D(b->bulPosX, b->bulPosY, b->bulPosZ, x, y, z);
     if (!(radius + b->bulRadiusCol > d)) continue;
     b->bulState = 0;  // spent: it flies on but hits nothing more

@@ -34,6 +34,8 @@ void kovaUpdateBulletList(double elapsed);
 void kovaFreeBulletList();
 
 // --- hits
-// 1 when a flying bullet meets the sphere of radius at (x, y, z); that bullet is spent and
-// damage (when given) receives the life points it takes. 0 and damage untouched otherwise.
+// 1 when a flying bullet's sphere (bulRadiusCol) meets the body sphere of radius at (x, y, z),
+// in all three dimensions: a tall enemy's centre stands above the shots, which fly at the
+// player's centre, yet its body is in their way. That bullet is spent and damage (when given)
+// receives the life points it takes. 0 and damage untouched otherwise.
 int kovaCheckBulletCollision(float radius, float x, float y, float z, int* damage = nullptr);

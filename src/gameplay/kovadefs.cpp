@@ -4,10 +4,12 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 
 #include "core/kovalog.h"
+#include "core/kovanumber.h"
 #include "core/kovatexman.h"
 #include "core/kovaxml.h"
 #include "gameplay/kovaplayer.h"
@@ -27,6 +29,25 @@ const char* kovaLoadLvlXmlCfg(const char* filename, int node) {
   if (!element) return nullptr;
   lvlNodeText[node] = element.child_value();
   return lvlNodeText[node].c_str();
+}
+
+// A start coordinate beyond this is no place in any map.
+static constexpr float START_LIMIT = 1.0e6f;
+
+int kovaLoadLvlStart(const char* filename, float pos[3], float* heading) {
+  pugi::xml_document doc;
+  if (!kovaXmlParseFile(filename, doc)) return 0;
+  pugi::xml_node start = doc.document_element().child("playerstart");
+  if (!start) return 0;
+  static const char* const names[4] = {"posx", "posy", "posz", "angle"};
+  float* values[4] = {&pos[0], &pos[1], &pos[2], heading};
+  for (int i = 0; i < 4; ++i) {
+    pugi::xml_node child = start.child(names[i]);
+    float value = 0.0f;
+    if (!child || !kovaParseReal(child.child_value(), &value)) continue;
+    if (std::isfinite(value) && std::fabs(value) <= START_LIMIT) *values[i] = value;
+  }
+  return 1;
 }
 
 int kovaLoadTexResource(const char* filename) { return kovaTexManAcquire(filename, GL_CLAMP_TO_EDGE); }

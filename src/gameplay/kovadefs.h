@@ -19,6 +19,12 @@ enum {
 // call with the same node, so a level can keep all six for its lifetime.
 const char* kovaLoadLvlXmlCfg(const char* filename, int node);
 
+// Where the player starts, from the level definition file's optional "playerstart" element
+// (children "posx", "posy", "posz": a world position; "angle": the heading in degrees, 0
+// facing +z). What the element does not give, or gives as no usable number, keeps the value
+// pos and heading hold. 1 when the element is there, 0 otherwise. Logs nothing.
+int kovaLoadLvlStart(const char* filename, float pos[3], float* heading);
+
 // Loads the "texture" elements (into free texture slots, unless already loaded), then the
 // "sound" elements (into their sound slots). 0.
 int kovaLoadResXmlCfg(const char* filename);

@@ -13,7 +13,7 @@ constexpr int ENEMYMAXNUM = 20;
 struct ENEMY {
   int enmType;
   int id;
-  MATRIX enmMtx;  // only the translation (12, 13, 14) is set
+  MATRIX enmMtx;  // only the translation (12, 13, 14) is set: the start, then where it died
   float enmAngle;
   int enmState;
   float enmDistToPlayer;
@@ -29,6 +29,7 @@ struct ENEMY {
   int enmDamage;
   int bindId;
   int enmModelId;
+  float enmDeathLeft;  // seconds of its death clip still to play once dead
   ENEMY* next;
 };
 
@@ -55,6 +56,10 @@ int kovaFreeBindList(BIND* head);  // 0
 // geometry
 //
 float kovaGetDistance3D(float sx, float sy, float sz, float dx, float dy, float dz);
+// The radius of the physics sphere built for a record's collision radius (the player's
+// plyRadiusCol, an enemy's enmRadiusCol): twice it. A body of radius r rests with its centre
+// r above the floor; hits and pickups test against this sphere.
+constexpr float kovaBodyRadius(float colRadius) { return 2.0f * colRadius; }
 // 1 when (x1, y1, z1) lies strictly inside the cube of half edge size2 around (x2, y2, z2).
 // size1 is ignored.
 int kovaGetBoxCollide(float size1, float x1, float y1, float z1, float size2, float x2, float y2, float z2);

@@ -23,7 +23,6 @@ struct ENEMYKIND {
   int enmType;              // the entity file's <type>
   const char* name;         // for messages
   const char* modelFile;    // loaded by the level setup for every enemy of the kind
-  const char* missingText;  // the message box text when that model cannot be loaded
   bool countsForWin;        // the level is won when every counted enemy is dead
   CLIPSET clips;
   // What the campaign generator writes for the kind, scaled by each level (these are the last

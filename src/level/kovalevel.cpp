@@ -42,7 +42,7 @@ static const dmf_material_t* TriangleMaterial(const dmf_file_t& dmf, const dmf_o
 }
 
 // What the list has set so far, so that a run of triangles of one material is one primitive
-// and no state is set twice. Until a triangle sets unit 1, it stays as the caller left it.
+// and no state is set twice. Until a triangle sets a unit, it stays as the caller left it.
 struct listState_t {
   bool inPrimitive;
   bool known0;       // unit 0 has been set by the list
@@ -52,6 +52,7 @@ struct listState_t {
   bool textured1;
   unsigned bound1;
   int activeUnit;    // 0, 1, or -1 before the list selected one
+  bool blendSet;     // the list's own blend state is in force
 };
 
 static void EndPrimitive(listState_t* st) {
@@ -92,29 +93,36 @@ static bool SetBaseTexture(listState_t* st, const dmf_material_t& mat, const dmf
   return hasCoords;
 }
 
-// Unit 1 multiplies in the light map of layer 3, replacing what lies below (blend ONE, ZERO).
-// Materials without one leave unit 1 as it is.
+// The caller may leave blending on with any function (the frame's effects and fade veil set
+// their own): the level's colours replace what lies below (blend ONE, ZERO).
+static void SetBlend(listState_t* st) {
+  if (st->blendSet) return;
+  EndPrimitive(st);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ZERO);
+  st->blendSet = true;
+}
+
+// Unit 1 multiplies in the light map of layer 3. A material without one draws with unit 1
+// off: whatever light map the caller or an earlier triangle left there must not tint it.
 static bool SetLightMap(listState_t* st, const dmf_material_t& mat, const dmf_polygon_t& poly) {
-  if (mat.numLayers <= 1 || !LayerUsed(mat, 3) || !poly.texcoords[3]) return false;
-  bool textured = TextureBindable(mat.layers[3].textureIndex);
+  bool lightMapped = mat.numLayers > 1 && LayerUsed(mat, 3) && poly.texcoords[3];
+  bool textured = lightMapped && TextureBindable(mat.layers[3].textureIndex);
   unsigned id = textured ? mat.layers[3].textureIndex : 0;
   if (!st->known1 || st->textured1 != textured || (textured && st->bound1 != id)) {
     EndPrimitive(st);
     SelectUnit(st, 1);
-    if (!st->known1) {
-      glEnable(GL_BLEND);
-      glBlendFunc(GL_ONE, GL_ZERO);
-    }
     SetUnitTexture(textured, id);
     st->known1 = true;
     st->textured1 = textured;
     st->bound1 = id;
   }
-  return true;
+  return lightMapped;
 }
 
 static void CompileTriangle(listState_t* st, const dmf_object_t& obj, const dmf_polygon_t& poly,
                             const dmf_material_t& mat, PhysicsShape* tree) {
+  SetBlend(st);
   bool textured = SetBaseTexture(st, mat, poly);
   bool lightMapped = SetLightMap(st, mat, poly);
   if (!st->inPrimitive) {
@@ -143,7 +151,7 @@ int kovaCompileDmfLevel(const dmf_file_t& dmf, int listNb, PhysicsWorld* nWorld,
 
   glNewList(static_cast<GLuint>(listNb), GL_COMPILE);
   glColor3f(1.0f, 1.0f, 1.0f);
-  listState_t state = {false, false, false, 0, false, false, 0, -1};
+  listState_t state = {false, false, false, 0, false, false, 0, -1, false};
   for (unsigned o = 0; dmf.objectList && o < dmf.numObjects; ++o) {
     const dmf_object_t& obj = dmf.objectList[o];
     for (unsigned p = 0; obj.polygons && p < obj.numPolygons; ++p) {

@@ -12,6 +12,7 @@
 
 #include "core/kovaalloc.h"
 #include "core/kovafile.h"
+#include "core/kovatexman.h"
 #include "extern/platform.h"
 
 // The file's records, packed as MilkShape writes them (little-endian, like every machine
@@ -178,11 +179,26 @@ static bool readGroups(Ms3dReader& in, MODEL* mod) {
   return true;
 }
 
-// A texture entry starting with dot and backslash is relative to the model's folder: the
-// folder followed by the entry without its dot.
+// A folder as a prefix to compare: forward slashes, no leading "./", a trailing slash unless empty.
+static std::string folderPrefix(std::string folder) {
+  for (char& c : folder)
+    if (c == '\\') c = '/';
+  while (folder.compare(0, 2, "./") == 0) folder.erase(0, 2);
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  return folder;
+}
+
+// A texture entry starting with dot and backslash names a file beside the model (MilkShape
+// writes them so). Textures load from the resource folder, so the entry becomes the model's
+// folder seen from there: "skin.tga" for models/hero.ms3d under "./models/", "orc/skin.tga"
+// for models/orc/hero.ms3d. A model outside the resource folder keeps the bare file name.
+// Other entries are already relative to the resource folder and stay as they are.
 static std::string textureName(const std::string& entry, const std::string& directory) {
-  if (entry.size() >= 2 && entry[0] == '.' && entry[1] == '\\') return directory + entry.substr(1);
-  return entry;
+  if (entry.size() < 2 || entry[0] != '.' || entry[1] != '\\') return entry;
+  const std::string file = entry.substr(2);
+  const std::string folder = folderPrefix(directory), resources = folderPrefix(kovaResDir);
+  if (folder.compare(0, resources.size(), resources) != 0) return file;
+  return folder.substr(resources.size()) + file;
 }
 
 static bool readMaterials(Ms3dReader& in, MODEL* mod, const std::string& directory) {
@@ -217,6 +233,8 @@ static bool readAnimationValues(Ms3dReader& in, MODEL* mod) {
   int32_t totalFrames;
   if (!in.read(&framesPerSecond) || !in.read(&currentTime) || !in.read(&totalFrames)) return false;
   mod->totalTime = 1000.0 * totalFrames / framesPerSecond;
+  mod->fileFps = framesPerSecond;
+  mod->totalFrames = totalFrames;
   return true;
 }
 

@@ -3,6 +3,7 @@
 
 #include <GL/gl.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -139,11 +140,19 @@ static void sampleKeyframes(const Keyframe* keys, int count, int* cursor, float 
   for (int k = 0; k < 3; ++k) out[k] = a.parameter[k] + (b.parameter[k] - a.parameter[k]) * u;
 }
 
+void Model_SetClipRate(MODEL* mod, float fps) {
+  const bool usable = fps > 0.0f && std::isfinite(fps) && mod->fileFps > 0.0f && std::isfinite(mod->fileFps);
+  mod->frameMs = usable ? 1000.0 / mod->fileFps : MODEL_FRAME_MS;
+  mod->clockRate = usable ? fps / mod->fileFps : 1.0;
+}
+
 void Model_AdvanceAnimation(MODEL* mod, float start, float end) {
-  float time = static_cast<float>(Timer_GetTime(mod->pTimer) + MODEL_FRAME_MS * start);
-  if (MODEL_FRAME_MS * (end - 1) < time) {
+  const double frameMs = mod->frameMs > 0.0 ? mod->frameMs : MODEL_FRAME_MS;
+  const double rate = mod->clockRate > 0.0 ? mod->clockRate : 1.0;
+  float time = static_cast<float>(Timer_GetTime(mod->pTimer) * rate + frameMs * start);
+  if (frameMs * (end - 1) < time) {
     Model_Restart(mod);
-    time = static_cast<float>(MODEL_FRAME_MS * start);
+    time = static_cast<float>(frameMs * start);
   }
   for (int i = 0; i < mod->numJoints; ++i) {
     Joint& joint = mod->pJoints[i];
@@ -217,4 +226,37 @@ void Model_Draw(MODEL* mod) {
     }
     glEnd();
   }
+}
+
+void Model_DrawPlaced(MODEL* mod, float scale, float offsetY, float yaw) {
+  glPushMatrix();
+  glRotatef(yaw, 0.0f, 1.0f, 0.0f);
+  const bool scaled = scale != 1.0f;
+  // Scaling scales the normals too; lighting needs them of unit length again.
+  const GLboolean normalized = glIsEnabled(GL_NORMALIZE);
+  if (scaled) {
+    glScalef(scale, scale, scale);
+    glEnable(GL_NORMALIZE);
+  }
+  glTranslatef(0.0f, offsetY, 0.0f);
+  Model_Draw(mod);
+  if (scaled && !normalized) glDisable(GL_NORMALIZE);
+  glPopMatrix();
+}
+
+bool Model_Bounds(const MODEL* mod, int posed, float low[3], float high[3]) {
+  if (mod->numVertices <= 0) return false;
+  for (int k = 0; k < 3; ++k) low[k] = 1e30f, high[k] = -1e30f;
+  for (int i = 0; i < mod->numVertices; ++i) {
+    const Vertex& vertex = mod->pVertices[i];
+    MsVector position;
+    MsVector_MsVector(&position, vertex.location);
+    if (vertex.boneID >= 0 && vertex.boneID < mod->numJoints) {
+      const Joint& joint = mod->pJoints[vertex.boneID];
+      MsVector_Transform(&position, posed ? joint.mat_final : joint.mat_absolute);
+    }
+    const float p[3] = {position.x, position.y, position.z};
+    for (int k = 0; k < 3; ++k) low[k] = std::fmin(low[k], p[k]), high[k] = std::fmax(high[k], p[k]);
+  }
+  return true;
 }

@@ -66,6 +66,12 @@ struct MODEL {
   TIMER* pTimer;
   double totalTime;  // milliseconds of the file's animation
   int looping;
+  float fileFps;     // the file's frames per second: frame f is keyed at f / fileFps seconds
+  int totalFrames;   // the file's frame count
+  // Clip timing: frame f starts frameMs * f into the key track, and the track runs clockRate
+  // times as fast as the clock. 0 reads as the fixed 24 frames a second of MODEL_FRAME_MS.
+  double frameMs;
+  double clockRate;
 };
 
 // Frames of every clip play at this rate, whatever the file says.
@@ -82,8 +88,17 @@ void Model_SetJointKeyframe(MODEL* mod, int jointIndex, int keyframeIndex, float
                             int isRotation);
 
 // --- Animation and drawing ---
+// Clips in the file's own frames, played at fps frames a second; fps 0 (or a file without a
+// usable rate) keeps the fixed 24 frames a second every shipped model is made for.
+void Model_SetClipRate(MODEL* mod, float fps);
 void Model_SetupJoints(MODEL* mod);  // bind pose; once, after loading
 void Model_Restart(MODEL* mod);      // cursors to 0, bind pose, clock to 0
 // Poses every joint for the current clock time within frames start to end - 1, looping.
 void Model_AdvanceAnimation(MODEL* mod, float start, float end);
 void Model_Draw(MODEL* mod);
+// Model_Draw turned by yaw degrees about the vertical, scaled by scale and lifted by offsetY
+// model units (so by offsetY * scale world units).
+void Model_DrawPlaced(MODEL* mod, float scale, float offsetY, float yaw);
+// The box around the model's vertices at the bind pose (posed 0) or as last posed (posed 1),
+// in model units; false for a model without vertices.
+bool Model_Bounds(const MODEL* mod, int posed, float low[3], float high[3]);

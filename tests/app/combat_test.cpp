@@ -14,6 +14,7 @@
 #include "effects/kovaparticles2.h"
 #include "extern/physics.h"
 #include "extern/platform.h"
+#include "gameplay/kovabonus.h"
 #include "gameplay/kovabullet.h"
 #include "gameplay/kovaenemy.h"
 #include "gameplay/kovaplayer.h"
@@ -133,7 +134,9 @@ TEST_F(Combat, SixHitsKillAnEnemyOfLife10ForScoreABurstAndABonusThePlayerWalksIn
   platformScriptKey(KOVA_KEY_W, KOVA_RELEASE);
   ASSERT_EQ(bonusSlotList[slot].bonState, 0) << "the bonus was never collected";
   EXPECT_GT(bonusSlotList[slot].bonLife, 0.0f) << "the bonus ran out instead of being collected";
-  EXPECT_NEAR(px(), ex, 3.0f) << "collected away from where it lay";
+  EXPECT_NEAR(px(), ex, kovaBodyRadius(kovaRun.player.plyRadiusCol) + BONUS_RADIUS_COL + 0.1f)
+      << "collected before the player's body reached it";
+  EXPECT_GT(std::fabs(px() - ex), kovaBodyRadius(kovaRun.player.plyRadiusCol)) << "collected late";
   EXPECT_EQ(kovaRun.player.plyScore, score + 200 + preset.bonScorePower);
   EXPECT_EQ(kovaRun.player.plyTotalLife, 90 + (preset.bonLifePower > 0 ? preset.bonLifePower : 0));
   EXPECT_FLOAT_EQ(kovaRun.player.plyCurrentDashPower, std::max(10.0f, static_cast<float>(preset.bonDashPower)));

@@ -18,12 +18,17 @@
 
 namespace fs = std::filesystem;
 
-void Playtest::SetUp() {
+bool Playtest::prepareData() {
   const std::string data = campaignDataDir();
-  if (data.empty()) GTEST_SKIP() << "no generated campaign";
+  if (data.empty()) return false;
   for (const fs::directory_entry& entry : fs::directory_iterator(data))
     if (entry.path().filename() != "def") fs::create_symlink(entry.path(), entry.path().filename());
   fs::copy(fs::path(data) / "def", "def", fs::copy_options::recursive);
+  return true;
+}
+
+void Playtest::SetUp() {
+  if (!prepareData()) GTEST_SKIP() << "no generated campaign (or real data files)";
   // The rules do not depend on the window's size; a small one keeps the software renderer quick.
   if (!openTestContext(320, 240)) GTEST_SKIP() << "no display";
   kovaRun.screen_width = kovaRun.width = 320;
@@ -56,6 +61,9 @@ void Playtest::loadLevel(const std::vector<TestEnemy>& enemies) {
   while (pugi::xml_node old = root.child("enemy")) root.remove_child(old);
   for (const std::string& texture : extraTextures)
     root.prepend_child("texture").append_child(pugi::node_pcdata).set_value(texture.c_str());
+  if (!entityXml.empty()) {
+    ASSERT_TRUE(root.append_buffer(entityXml.data(), entityXml.size()));
+  }
   for (const TestEnemy& e : enemies) {
     pugi::xml_node node = root.append_child("enemy");
     auto add = [&](const char* name, double value) {
@@ -85,6 +93,9 @@ void Playtest::loadLevel(const std::vector<TestEnemy>& enemies) {
   value("levelmusic", text("def/lvl1.xml", 3));
   value("levelnext", "end");
   value("leveltitle", "Playtest");
+  if (!levelXml.empty()) {
+    ASSERT_TRUE(def.append_buffer(levelXml.data(), levelXml.size()));
+  }
   ASSERT_TRUE(level.save_file("def/test.xml", "", pugi::format_raw));
 
   kovaRun.fileNextLevel = "def/test.xml";

@@ -25,6 +25,9 @@ class Playtest : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
+  // Fills the working folder with the data to play: by default the generated campaign, its
+  // folders linked and its definition files copied. False skips the test.
+  virtual bool prepareData();
 
   // Writes a level made of campaign level 1's map and presets with these enemies, and
   // sets it up as the game's chain would.
@@ -43,6 +46,7 @@ class Playtest : public ::testing::Test {
 
   TempDir dir;
   std::vector<std::string> extraTextures;  // "texture" elements loadLevel adds to the entity file
+  std::string entityXml, levelXml;         // elements loadLevel adds to the entity and level files
   bool ready = false;
   double frameTime_ = -1.0;
 };

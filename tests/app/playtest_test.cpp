@@ -1,8 +1,13 @@
 // Playing a level frame by frame: movement, jumps, dashes, enemies, the ends of a level
 // and the frame's fixed physics steps.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "app/kovaframe.h"
 #include "app/kovagame.h"
@@ -10,6 +15,7 @@
 #include "app/kovasetup.h"
 #include "effects/kovaoverlay.h"
 #include "extern/platform.h"
+#include "gameplay/kovadefs.h"
 #include "playfixture.h"
 
 namespace {
@@ -195,10 +201,90 @@ TEST_F(Playtest, LevelWithoutCountedEnemiesIsWonInItsFirstFrame) {
 
 namespace {
 
+// A death test's child ends without running destructors, so its scratch folder (the working
+// folder the fixture made) would stay behind; it is removed when the child exits.
+void removeScratchFolderAtExit() {
+  std::atexit([] {
+    std::error_code ignored;
+    const std::filesystem::path folder = std::filesystem::current_path(ignored);
+    if (folder.filename().string().rfind("kova-test-", 0) != 0) return;
+    std::filesystem::current_path("/", ignored);
+    std::filesystem::remove_all(folder, ignored);
+  });
+}
+
+long virtualKb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmSize:", 0) == 0) return std::stol(line.substr(7));
+  return 0;
+}
+
 TEST_F(Playtest, MissingLevelDataEndsTheProcessWithItsLogLine) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   kovaRun.fileNextLevel = "def/missing.xml";
   EXPECT_EXIT(kovaLevelSetup(), ::testing::ExitedWithCode(1), "DMF loading failed");
+}
+
+// A map the game runs out of memory cutting into triangles ends the level start with status 1
+// and a line naming the map, instead of drawing pieces of it. The memory runs out for real: a
+// polygon of four million corners needs some 16 MB to read and hundreds to cut, and the
+// address space is capped in between. AddressSanitizer reserves far more than any cap.
+TEST_F(Playtest, AMapThatCannotBeCutIntoTrianglesEndsTheLevelStart) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's shadow memory defeats an address-space cap";
+#endif
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  std::string map = "DeleD Map File;Version 1.0;m;0;0;1;0;none;c;0;0;1;fan;0;0;0;0;0;0;t;"
+                    "3;-500;0;-500;500;0;-500;500;0;500;1;4000000;0;";
+  map.reserve(map.size() + 8000000 + 8);
+  for (int i = 0; i < 4000000; ++i) map += i % 3 == 0 ? "0;" : (i % 3 == 1 ? "1;" : "2;");
+  map += "0;";
+  ASSERT_TRUE(writeFile("fan.dmf", map));
+  const std::string level = "<level><leveldef>" + std::string(kovaLoadLvlXmlCfg("def/lvl1.xml", 0)) +
+                            "</leveldef><levelpresets>" + kovaLoadLvlXmlCfg("def/lvl1.xml", 1) +
+                            "</levelpresets><leveldmf>fan.dmf</leveldmf><levelmusic></levelmusic>"
+                            "<leveltitle>Fan</leveltitle><levelnext>end</levelnext></level>";
+  ASSERT_TRUE(writeFile("def/fan.xml", level));
+  kovaRun.fileNextLevel = "def/fan.xml";
+  kovaLevelBegin();
+  EXPECT_EXIT(
+      {
+        removeScratchFolderAtExit();
+        rlimit cap;
+        getrlimit(RLIMIT_AS, &cap);
+        cap.rlim_cur = static_cast<rlim_t>(virtualKb() + 96 * 1024) * 1024;
+        setrlimit(RLIMIT_AS, &cap);
+        kovaLevelSetup();
+      },
+      ::testing::ExitedWithCode(1), "- kova \terror : out of memory preparing the map fan.dmf !");
+}
+
+// A model that does not load ends the game with status 1; the box (on standard error where no
+// box can be shown), the log and standard error name the file that failed.
+TEST_F(Playtest, AModelThatDoesNotLoadIsNamedAndEndsTheGameWithOne) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  namespace fs = std::filesystem;
+  const fs::path models = fs::read_symlink("models");
+  for (const char* broken : {"brigand.ms3d", "bonus.ms3d", "golem2.ms3d"}) {
+    SCOPED_TRACE(broken);
+    fs::remove_all("models");
+    fs::create_directory("models");
+    for (const fs::directory_entry& entry : fs::directory_iterator(models))
+      if (entry.path().filename() != broken) fs::create_symlink(entry.path(), fs::path("models") / entry.path().filename());
+    ASSERT_TRUE(writeFile(std::string("models/") + broken, "MS3D000000 cut short"));
+    const std::string file = std::string("models/") + broken;
+    EXPECT_EXIT(
+        {
+          removeScratchFolderAtExit();
+          unsetenv("DISPLAY");  // no box can be shown: its text goes to standard error
+          loadLevel({{3, 100.0f, 10.0f, 400.0f}});
+        },
+        ::testing::ExitedWithCode(1),
+        "Error: Couldn't load the model data : " + file + "\n- kova \terror : Couldn't load the model data : " + file +
+            " !\n");
+  }
 }
 
 }  // namespace

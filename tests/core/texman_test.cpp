@@ -247,3 +247,34 @@ TEST_F(TextureSlots, RealEditorTgaFilesLoadTheRightWayUp) {
     ++slot;
   }
 }
+
+// Sides that are not powers of two grow to the next power, mipmapped or not, so a picture
+// never loses resolution: a left half red, right half blue keeps its halves.
+TEST_F(TextureSlots, SidesGrowToTheNextPowerOfTwo) {
+  const struct {
+    int width, height, wantWidth, wantHeight;
+  } sizes[] = {{80, 80, 128, 128}, {80, 40, 128, 64}, {64, 64, 64, 64}, {3, 5, 4, 8}, {100, 1, 128, 1}};
+  for (const auto& size : sizes) {
+    std::vector<unsigned char> bgr;
+    for (int y = 0; y < size.height; ++y)
+      for (int x = 0; x < size.width; ++x) {
+        const bool left = x < size.width / 2;
+        bgr.insert(bgr.end(), {static_cast<unsigned char>(left ? 0 : 255), 0, static_cast<unsigned char>(left ? 255 : 0)});
+      }
+    ASSERT_TRUE(writeFile("textures/halves.tga", makeTga(size.width, size.height, 3, bgr)));
+    for (int mipmap : {1, 0}) {
+      ASSERT_EQ(kovaTexManLoad("halves.tga", 5, mipmap, GL_CLAMP_TO_EDGE), 1);
+      int width = 0, height = 0;
+      std::vector<unsigned char> rgb = levelZero(5, &width);
+      glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+      const std::string what = std::to_string(size.width) + "x" + std::to_string(size.height) + " mipmap " +
+                               std::to_string(mipmap);
+      EXPECT_EQ(width, size.wantWidth) << what;
+      EXPECT_EQ(height, size.wantHeight) << what;
+      if (width != size.wantWidth || size.width < 4) continue;
+      EXPECT_GT(rgb[0], 200) << what << ": left edge red";
+      EXPECT_GT(rgb[3 * (width - 1) + 2], 200) << what << ": right edge blue";
+    }
+    kovaTexManFreeTexture(5);
+  }
+}

@@ -24,8 +24,10 @@ case "$case_name" in
     [ "$(mean title 800x90+$x0+$((y0 + 5)))" -le 2 ] || fail "top bar is not black"
     [ "$(mean title 800x90+$x0+$((y0 + 505)))" -le 30 ] || fail "bottom bar is not black"
     [ "$(mean title 800x360+$x0+$((y0 + 120)))" -ge 20 ] || fail "no title picture between the bars"
-    # The volume lines stand at the left, over the picture at y 260-294 from the bottom.
-    [ "$(mean title 200x40+$((x0 + 15))+$((y0 + 300)))" -ge 20 ] || fail "no volume lines"
+    # The volume lines stand at the left, on the picture's dark band at y 190-224 from the
+    # bottom; the band runs on, without text, to the right.
+    [ "$(mean title 300x36+$((x0 + 15))+$((y0 + 376)))" -ge 25 ] || fail "no volume lines"
+    [ "$(mean title 200x30+$((x0 + 560))+$((y0 + 380)))" -le 20 ] || fail "no dark band beside the volume lines"
     press "$win" Escape
     wait_exit 10
     [ "$EXIT_STATUS" = 0 ] || fail "exit status $EXIT_STATUS after Esc"

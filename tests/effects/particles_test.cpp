@@ -340,6 +340,40 @@ TEST_F(Particles, DynamicStreamsCopyTheirPresetAndFormTheDynamicList) {
   release(again);
 }
 
+namespace {
+int countOf(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+}  // namespace
+
+// Holding Insert adds a stream every frame: beyond the cap each new one retires the oldest,
+// with its release trace, so every stream added is released exactly once.
+TEST_F(Particles, DynamicStreamsBeyondTheCapRetireTheOldest) {
+  ASSERT_TRUE(writeFile("def/presets.xml", "<p>" + particle(3, "1") + "</p>"));
+  particleStm* presets = quietly(kovaLoadPStmPresetXmlCfg, "def/presets.xml");
+  const int added = DYNPSTMMAXNUM + 6;
+  particleStm* last = nullptr;
+  CaptureStdout();
+  for (int i = 0; i < added; ++i) last = kovaAddDynPStmSlot(last, presets, 0);
+  std::string out = GetCapturedStdout();
+  EXPECT_EQ(countOf(out, " Adding Dyn PStm : "), added);
+  EXPECT_EQ(countOf(out, "#dealloc PStm : "), 6);
+  EXPECT_NE(out.find("#dealloc PStm : 6, "), std::string::npos) << out;
+  int alive = 0;
+  for (const particleStm* s = kovaGetDynPStm(); s; s = s->partSysNext) ++alive;
+  EXPECT_EQ(alive, DYNPSTMMAXNUM);
+  EXPECT_EQ(kovaGetDynPStm()->id, 7) << "the six oldest went first";
+  EXPECT_EQ(last->id, added);
+  EXPECT_EQ(last->partSysNext, nullptr);
+
+  CaptureStdout();
+  kovaFreePStmList(kovaGetDynPStm());
+  EXPECT_EQ(countOf(GetCapturedStdout(), "#dealloc PStm : "), DYNPSTMMAXNUM);
+  release(presets);
+}
+
 TEST_F(Particles, ReleasingAnEmptyListChangesNothing) {
   particleStm* stream = kovaAddPStmSlot(nullptr, 0);
   FirstDynPStm = stream;

@@ -121,13 +121,15 @@ TEST_F(Bonuses, AnUntouchedBonusSpinsAndExpiresAfterEightSeconds) {
   EXPECT_EQ(kovaCheckBonusCollision(2.5f, 0, 0, 0), -1);
 }
 
-TEST_F(Bonuses, PickupIsStrictlyInsideTheCubeAndOnePerCall) {
+// The body's sphere touches the bonus's sphere of 2.5, in three dimensions.
+TEST_F(Bonuses, PickupNeedsTheCentresNearerThanTheSumOfRadiiAndIsOnePerCall) {
   struct Case {
     float radius, x, y, z;
     int expected;
   } cases[] = {
-      {2.5f, 10, 0, 0, 0},   {2.5f, 12.4f, 1, -2, 0}, {2.5f, 12.5f, 0, 0, -1},
-      {100, 12.5f, 0, 0, -1}, {0, 10, -2.5f, 0, -1},  {0, 10, 0, 2.49f, 0},
+      {2.5f, 10, 0, 0, 0},    {2.5f, 14.9f, 0, 0, 0}, {2.5f, 15, 0, 0, -1},   {2.5f, 12.4f, 1, -2, 0},
+      {5, 10, 7.4f, 0, 0},    {5, 10, -7.5f, 0, -1},  {0, 10, -2.5f, 0, -1},  {0, 10, 0, 2.49f, 0},
+      {100, 60, 50, 0, 0},
   };
   for (const Case& c : cases) {
     kovaFreeBonusList();

@@ -155,17 +155,21 @@ TEST_F(Bullets, ExpiresHalfASecondOut75UnitsAlongItsHeading) {
   EXPECT_TRUE(frame(0.125).empty());
 }
 
-TEST_F(Bullets, HitNeedsTheStrictCubeAndTheSumOfRadii) {
+// The bullet's sphere of 3 against the body's sphere, in three dimensions.
+TEST_F(Bullets, HitNeedsTheCentresNearerThanTheSumOfRadii) {
   const struct {
     float radius, dx, dy, dz;
     int hit;
     const char* why;
   } cases[] = {
-      {0, 2.9f, 0, 0, 1, "inside both"},
-      {10, 3.0f, 0, 0, 0, "on the cube's face is outside, whatever the radius"},
-      {0, 0, 0, -3.0f, 0, "on the cube's face, below"},
-      {0, 2.9f, 2.9f, 0, 0, "in the cube's corner but 4.1 away"},
-      {1.2f, 2.9f, 2.9f, 0, 1, "in the corner and within 3 + 1.2"},
+      {0, 2.9f, 0, 0, 1, "within the bullet's 3"},
+      {0, 0, 0, -3.0f, 0, "exactly 3 away is no hit"},
+      {10, 12.9f, 0, 0, 1, "a large body reaches the bullet"},
+      {10, 13.0f, 0, 0, 0, "exactly 3 + 10 away"},
+      {8, 0, 3.0f, 0, 1, "a body of 8 on the floor, its centre 3 above a shot at the player's 5"},
+      {20, 0, 15.0f, 0, 1, "a body of 20 on the floor, its centre 15 above the shot"},
+      {0, 2.9f, 2.9f, 0, 0, "4.1 away"},
+      {1.2f, 2.9f, 2.9f, 0, 1, "4.1 away, within 3 + 1.2"},
   };
   for (const auto& c : cases) {
     kovaFreeBulletList();

@@ -130,7 +130,7 @@ TEST_F(LevelCompile, LightMapMultipliesOnUnitOneAndTheListLeavesUnitOneOff) {
 }
 
 // Texture changes between triangles reach the unit they belong to: the base changes on unit 0
-// after a light-mapped triangle, while unit 1 keeps the light map the list left there.
+// after a light-mapped triangle (had it gone to unit 1, the one-layer yellow would show white).
 TEST_F(LevelCompile, BaseTextureChangesAfterALightMappedTriangleLandOnUnitZero) {
   ASSERT_TRUE(writeFile("textures/white.tga", solidTga(255, 255, 255)));
   ASSERT_TRUE(writeFile("textures/yellow.tga", solidTga(0, 255, 255)));
@@ -148,9 +148,36 @@ TEST_F(LevelCompile, BaseTextureChangesAfterALightMappedTriangleLandOnUnitZero) 
   glCallList(1);
   EXPECT_EQ(pixelAt(8, 10), (std::vector<unsigned char>{255, 255, 255}));
   EXPECT_EQ(pixelAt(28, 10), (std::vector<unsigned char>{255, 0, 0}));
-  EXPECT_EQ(pixelAt(48, 10), (std::vector<unsigned char>{255, 0, 0})) << "yellow base under the red light map";
+  EXPECT_EQ(pixelAt(48, 10), (std::vector<unsigned char>{255, 255, 0})) << "yellow base, no light map";
   std::vector<FeedbackPrimitive> prims = captureFeedback([] { glCallList(1); });
   EXPECT_EQ(prims.size(), 3u);
+}
+
+// One-layer triangles draw with unit 1 off, wherever they stand in the list and whatever the
+// caller left on unit 1 and in the blend state: the frame calls the list with unit 1 enabled
+// (holding the last light map) and the fade veil's blend function still set.
+TEST_F(LevelCompile, OneLayerTrianglesIgnoreTheLightMapOnUnitOne) {
+  ASSERT_TRUE(writeFile("textures/white.tga", solidTga(255, 255, 255)));
+  ASSERT_TRUE(writeFile("textures/lightmaps/red.tga", solidTga(0, 0, 255)));
+  ASSERT_EQ(read("DeleD Map File;Version 1.0;m;0;0;"
+                 "2;0;plain;c;0;1;0,white.jpg,1;1;lit;c;0;4;0,white.jpg,1;;;0,LightMaps\\red.png,3;"
+                 "1;tris;0;0;0;0;0;0;t;9;4;4;0;20;4;0;4;60;0;24;4;0;40;4;0;24;60;0;44;4;0;60;4;0;44;60;0;"
+                 "3;3;0;0;1;2;0;0;1;0;0;1;3;1;3;4;5;0;0;1;0;0;1;0;0;1;0;0;1;3;0;6;7;8;0;0;1;0;0;1;0;"),
+            DMF_NO_ERROR);
+  compile();
+  pixelProjection();
+  glClearColor(0, 0, 0, 1);
+  for (int call = 0; call < 2; ++call) {
+    glClear(GL_COLOR_BUFFER_BIT);
+    kova_glActiveTextureARB(GL_TEXTURE1_ARB);
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ZERO, GL_ONE_MINUS_SRC_COLOR);
+    glCallList(1);
+    EXPECT_EQ(pixelAt(8, 10), (std::vector<unsigned char>{255, 255, 255})) << "first, plain; call " << call;
+    EXPECT_EQ(pixelAt(28, 10), (std::vector<unsigned char>{255, 0, 0})) << "light-mapped; call " << call;
+    EXPECT_EQ(pixelAt(48, 10), (std::vector<unsigned char>{255, 255, 255})) << "plain after lit; call " << call;
+  }
 }
 
 // A two-layer material whose second layer is a colour, and one whose layer 0 is empty:

@@ -125,28 +125,35 @@ TEST_F(ModelLoad, CopiesEveryRecordAndIgnoresExtrasAfterTheJoints) {
   EXPECT_EQ(root.currentTranslationKeyframe, 0);
 }
 
-TEST_F(ModelLoad, TextureNamesRelativeToTheModelFolder) {
+// Textures load from the resource folder: an entry beside the model (dot, backslash) is named
+// from there; other entries stay as they are.
+TEST_F(ModelLoad, TextureNamesBesideTheModelAreSeenFromTheResourceFolder) {
   struct Case {
+    const char* resDir;
     const char* modelFile;
     const char* entry;
     const char* expected;
   } cases[] = {
-      {"models/hero.ms3d", ".\\skin.tga", "models\\skin.tga"},
-      {"hero.ms3d", ".\\skin.tga", "\\skin.tga"},
-      {"models/hero.ms3d", "skin.tga", "skin.tga"},
-      {"data\\models\\hero.ms3d", ".\\skin.tga", "data\\models\\skin.tga"},
-      {"models/hero.ms3d", "Textures\\dwarf.jpg", "Textures\\dwarf.jpg"},
-      {"models/hero.ms3d", "./skin.tga", "./skin.tga"},
-      {"models/hero.ms3d", "", ""},
+      {"./models/", "models/hero.ms3d", ".\\skin.tga", "skin.tga"},
+      {"./models/", "models\\orc\\hero.ms3d", ".\\skin.tga", "orc/skin.tga"},
+      {"models", "./models/orc/hero.ms3d", ".\\skin.tga", "orc/skin.tga"},
+      {"", "models/hero.ms3d", ".\\skin.tga", "models/skin.tga"},
+      {"./models/", "hero.ms3d", ".\\skin.tga", "skin.tga"},
+      {"./models/", "modelsold/hero.ms3d", ".\\skin.tga", "skin.tga"},
+      {"./models/", "models/hero.ms3d", "skin.tga", "skin.tga"},
+      {"./models/", "models/hero.ms3d", "Textures\\dwarf.jpg", "Textures\\dwarf.jpg"},
+      {"./models/", "models/hero.ms3d", "./skin.tga", "./skin.tga"},
+      {"./models/", "models/hero.ms3d", "", ""},
   };
   for (const Case& c : cases) {
+    kovaSetResDir(c.resDir);
     MODEL m;
     Model_New(&m);
     Ms3dDesc d;
     d.materials.resize(1);
     d.materials[0].texture = c.entry;
     ASSERT_EQ(loadDesc(&m, d, c.modelFile), 1);
-    EXPECT_STREQ(m.pMaterials[0].pTextureFilename, c.expected) << c.modelFile << " " << c.entry;
+    EXPECT_STREQ(m.pMaterials[0].pTextureFilename, c.expected) << c.resDir << " " << c.modelFile << " " << c.entry;
     Model_Delete(&m);
   }
 }
@@ -234,17 +241,18 @@ class ModelTextures : public ::testing::Test {
   MODEL mod;
 };
 
-TEST_F(ModelTextures, EachNamedTextureTakesAFreeSlot) {
+TEST_F(ModelTextures, EachNamedTextureTakesASlotOfItsOwn) {
   std::string tga = makeTga(2, 2, 3, std::vector<unsigned char>(12, 200));
-  // ".\skin.tga" in models/hero.ms3d names models\skin.tga under the resource folder.
-  ASSERT_TRUE(writeFile("models/models/skin.tga", tga));
+  // ".\skin.tga" in models/hero.ms3d is the skin.tga beside it.
+  ASSERT_TRUE(writeFile("models/skin.tga", tga));
   ASSERT_TRUE(writeFile("models/Textures/Other.TGA", tga));
   Ms3dDesc d;
-  d.materials.resize(4);
+  d.materials.resize(5);
   d.materials[0].texture = ".\\skin.tga";
   d.materials[1].texture = "";
-  d.materials[2].texture = "textures\\other.tga";
-  d.materials[3].texture = "missing.tga";
+  d.materials[2].texture = "missing.tga";
+  d.materials[3].texture = "textures\\other.tga";
+  d.materials[4].texture = std::string(30, 'x') + ".tga";  // too long a name to load
   kovaTexManSetTexture(0, "font.tga", 0);
   ASSERT_TRUE(writeFile("models/hero.ms3d", makeMs3d(d)));
 
@@ -253,15 +261,18 @@ TEST_F(ModelTextures, EachNamedTextureTakesAFreeSlot) {
   std::string out = testing::internal::GetCapturedStdout();
   EXPECT_EQ(mod.pMaterials[0].texture, 1u);
   EXPECT_EQ(mod.pMaterials[1].texture, 0u);
-  EXPECT_EQ(mod.pMaterials[2].texture, 2u);
-  EXPECT_EQ(mod.pMaterials[3].texture, 3u);  // a failed load keeps its slot, with the checker
+  EXPECT_EQ(mod.pMaterials[2].texture, 2u) << "a failed load keeps its slot id";
+  EXPECT_EQ(mod.pMaterials[3].texture, 3u) << "and its slot: the next texture goes elsewhere";
+  EXPECT_EQ(mod.pMaterials[4].texture, 4u);
   EXPECT_EQ(textureSlot[1].texLoaded, 1);
-  EXPECT_STREQ(textureSlot[2].texName, "other.tga");
-  EXPECT_EQ(textureSlot[3].texLoaded, 1);
-  EXPECT_EQ(textureSlot[3].texMissing, 1);
+  EXPECT_STREQ(textureSlot[2].texName, "missing.tga");
+  EXPECT_EQ(textureSlot[2].texMissing, 1);
+  EXPECT_STREQ(textureSlot[3].texName, "other.tga");
+  EXPECT_EQ(textureSlot[4].texLoaded, 1);
+  EXPECT_EQ(kovaTexManGetFreeId(), 5);
   EXPECT_EQ(out,
-            "loading model models\\skin.tga #texid 1loading model textures\\other.tga #texid 2"
-            "loading model missing.tga #texid 3");
+            "loading model skin.tga #texid 1loading model missing.tga #texid 2"
+            "loading model textures\\other.tga #texid 3loading model " + d.materials[4].texture + " #texid 4");
 }
 
 // Twenty enemies of one kind name one skin: one slot, held until the last model goes, and a

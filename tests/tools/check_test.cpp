@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -98,6 +99,11 @@ std::vector<std::string> linesOf(const std::string& output) {
   return lines;
 }
 
+// A <model> element on a line of its own, right after the entity file's root.
+void addModel(const std::string& children) {
+  replaceIn("def/lvl1ent.xml", "<entities>\n", "<entities>\n<model>" + children + "</model>\n");
+}
+
 struct Breakage {
   const char* what;
   std::function<void()> breakIt;  // runs inside the copy
@@ -177,6 +183,37 @@ const std::vector<Breakage>& breakages() {
        {"warning: def/lvl1ent.xml:14: enemy 1: <type> \"1.5\" has more than a whole number in it (the game reads 1)"}, 0},
       {"a sound id that is not a number", [] { replaceIn("def/lvl1ent.xml", "<sound id=\"13\">", "<sound id=\"x13\">"); },
        {"warning: def/lvl1ent.xml:11: sound \"fire.wav\": id \"x13\" is not a number (the game reads 0)"}, 0},
+      // A level's own characters.
+      {"a kind's model missing", [] { addModel("<kind>2</kind><file>models/none.ms3d</file>"); },
+       {"error: models/none.ms3d: missing (named by def/lvl1ent.xml): the game stops"}, 1},
+      {"a model scale that is not a number", [] { addModel("<kind>1</kind><scale>big</scale>"); },
+       {"warning: def/lvl1ent.xml:3: <model> of kind 1 (zumbiz): <scale> \"big\" is not a number"}, 0},
+      {"a frame rate of 0", [] { addModel("<kind>1</kind><fps>0</fps>"); },
+       {"warning: def/lvl1ent.xml:3: <model> of kind 1 (zumbiz): <fps> 0 is out of range: the game plays the clips at"},
+       0},
+      {"a model lifted off its sphere", [] { addModel("<kind>1</kind><offsety>5</offsety>"); },
+       {"warning: def/lvl1ent.xml: enemy 1's model has its lowest point 5 units above the bottom of its collision "
+        "sphere: it floats -- set <offsety> of kind 1 (zumbiz) to 0"},
+       0},
+      {"a clip past the model's frames", [] { addModel("<kind>player</kind><walk>5 500</walk>"); },
+       {"warning: models/brigand.ms3d: the player's walk clip runs to frame 500, but the model has"}, 0},
+      {"a clip that is not two frames", [] { addModel("<kind>3</kind><death>20</death>"); },
+       {"warning: def/lvl1ent.xml:3: <model> of kind 3 (golem2): <death> \"20\" is not two frame numbers"}, 0},
+      {"a model for no kind", [] { addModel("<kind>9</kind>"); },
+       {"warning: def/lvl1ent.xml:3: <model> names <kind> \"9\", which is no kind: the game skips it"}, 0},
+      {"a model outside the campaign", [] { addModel("<kind>1</kind><file>../../etc/passwd</file>"); },
+       {"warning: def/lvl1ent.xml:3: <model> of kind 1 (zumbiz): <file> \"../../etc/passwd\" leaves the campaign"}, 0},
+      {"a key frame that is not a number",
+       [] {
+         std::string bytes = readFile("models/zumbiz.ms3d");
+         const float nan = std::nanf("");
+         bytes.replace(bytes.size() - 4, 4, reinterpret_cast<const char*>(&nan), 4);
+         writeFile("models/zumbiz.ms3d", bytes);
+       },
+       {"warning: models/zumbiz.ms3d: 1 joint has key frames that are not finite numbers (NaN or infinite)"}, 0},
+      {"a player start off the map",
+       [] { replaceIn("def/lvl1.xml", "<level>", "<level><playerstart><posx>5000</posx></playerstart>"); },
+       {"error: maps/lvl1.dmf: the player's start (5000, 10, 0) has no floor under it"}, 1},
   };
   return all;
 }

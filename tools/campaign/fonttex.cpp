@@ -191,5 +191,16 @@ void mdMakeTitle() {
       for (int k = 0; k < 3; k++) p[k] = mixf(p[k], 0.0f, srim * 0.8f);
       p[0] = mixf(p[0], 0.95f, s), p[1] = mixf(p[1], 0.88f, s), p[2] = mixf(p[2], 0.75f, s);
     }
+  // A dark band below the name for the game's help lines (drawn at 190 and 210 of a
+  // 600-pixel window, 162 to 191 of this picture's rows from the bottom), soft at its edges.
+  const float bandLow = 154, bandHigh = 200, edge = 6;
+  for (int y = 0; y < H; y++) {
+    float inside = clamp01(std::min(y - bandLow, bandHigh - y) / edge);
+    if (inside <= 0) continue;
+    for (int x = 0; x < W; x++) {
+      float* p = img.at(x, y);
+      for (int k = 0; k < 3; k++) p[k] = mixf(p[k], p[k] * 0.25f, inside * 0.9f);
+    }
+  }
   mdWriteTga("textures/title_tex.tga", img);
 }

@@ -28,6 +28,7 @@
 #include "gameplay/kovaplayer.h"
 #include "gameplay/kovasound.h"
 #include "kovacheckmap.h"
+#include "kovacheckmodel.h"
 #include "kovacheckxml.h"
 #include "kovareport.h"
 #include "model/milkshapemodel.h"
@@ -274,44 +275,15 @@ void checkBonuses(const XmlFile& file) {
              "add a <bonus> element of type " + std::to_string(type));
 }
 
-// A model the level setup loads, and the texture of each of its materials.
-void checkModel(const std::string& path) {
-  FILE* f = kovaOpenFile(path.c_str(), "rb");
-  if (!f) {
-    report(ERROR, path, 0, "missing: the game stops with \"Couldn't load the model data\"",
-           "add the MilkShape 3D model of this name");
-    return;
-  }
-  std::string bytes;
-  char chunk[4096];
-  size_t got;
-  while ((got = fread(chunk, 1, sizeof chunk, f)) > 0) bytes.append(chunk, got);
-  fclose(f);
-  MODEL m;
-  Model_New(&m);
-  if (!Model_LoadModelMemory(&m, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), path.c_str(),
-                             "check", 0)) {
-    report(ERROR, path, 0, "refused by the model reader (not MS3D version 3 or 4, cut short, or out-of-range indices)",
-           "export it again from MilkShape 3D");
-  } else {
-    for (int i = 0; i < m.numMaterials; i++) {
-      const char* tex = m.pMaterials[i].pTextureFilename;
-      if (tex && *tex) {
-        checkPicture("models", tex, path);
-        slots.files.insert(kovaPortablePath((std::string("models/") + tex).c_str()));
-      }
-    }
-  }
-  Model_Delete(&m);
-}
-
-std::set<std::string> modelTextures;  // the shared models' textures, in every level's slots
+std::set<std::string> bonusTextures;  // the bonus model's, in every level's slots
 
 void checkLevel(const Level& l) {
   const std::string& entityName = l.files[KOVA_LVL_DEF];
   const std::string& presetName = l.files[KOVA_LVL_PRESETS];
   slots.reset();
-  int mapFiles = checkMap(l.files[KOVA_LVL_DMF]);
+  float start[3] = {100.0f, 10.0f, 0.0f}, heading = 0.0f;
+  kovaLoadLvlStart(l.def.c_str(), start, &heading);
+  int mapFiles = checkMap(l.files[KOVA_LVL_DMF], start);
   std::string music = l.files[KOVA_LVL_MUSIC];
   if (!exists(music))
     report(WARNING, music, 0, "missing (named by " + l.def + "): the level plays without music",
@@ -338,6 +310,10 @@ void checkLevel(const Level& l) {
   if (havePre) checkBonuses(pre);
   if (haveEnt) {
     checkEnemies(l, ent);
+    ENEMY* enemies = kovaLoadEnmXmlCfg(entityName.c_str());
+    CHARMODELSET looks;
+    checkCharacters(ent, enemies, &looks, &slots.files);
+    kovaFreeEnmList(enemies);
     particleStm* statics = kovaLoadPStmXmlCfg(entityName.c_str());
     if (!statics)
       report(ERROR, entityName, 0, "has no particle element: the game stops (\"No PStm list loaded\")",
@@ -372,7 +348,7 @@ void checkLevel(const Level& l) {
              "sound " + std::to_string(s.id) + " (" + s.use + ") is loaded by no resource list so far: it stays silent",
              "add <sound id=\"" + std::to_string(s.id) + "\"> to the entity or preset file");
   // The font, the six sky box faces, the map's files, the lists' and the models' textures.
-  const size_t needed = 1 + 6 + mapFiles + slots.files.size() + modelTextures.size();
+  const size_t needed = 1 + 6 + mapFiles + slots.files.size() + bonusTextures.size();
   if (needed > size_t(MAX_TEX_SLOTS))
     report(WARNING, l.def, 0,
            "the level needs " + std::to_string(needed) + " textures; the game has " + std::to_string(MAX_TEX_SLOTS) +
@@ -408,6 +384,8 @@ void checkChain() {
       }
       l.files[n] = text ? text : "";
     }
+    if (pugi::xml_node start = def.root().child("playerstart"))
+      checkNumbers(def, start, {"posx", "posy", "posz", "angle"}, {}, "<playerstart>");
     checkLevel(l);
     std::string next = l.files[KOVA_LVL_NEXT];
     if (next == "end") return;
@@ -442,10 +420,7 @@ void checkShared() {
   checkPicture("textures", "title_tex.tga", "");
   for (const char* face : {"skyfront.tga", "skyback.tga", "skyup.tga", "skydown.tga", "skyleft.tga", "skyright.tga"})
     checkPicture("skybox", face, "");
-  checkModel("models/brigand.ms3d");
-  checkModel("models/bonus.ms3d");
-  for (const ENEMYKIND& kind : kovaEnemyKinds()) checkModel(kind.modelFile);
-  modelTextures.swap(slots.files);
+  checkModelFile("models/bonus.ms3d", "", &bonusTextures);
 }
 
 void usage(FILE* out) {

@@ -114,7 +114,7 @@ bool under(const Triangle& t, double x, double y, double z) {
 
 }  // namespace
 
-int checkMap(const std::string& file) {
+int checkMap(const std::string& file, const float start[3]) {
   currentMap = file;
   layerFiles.clear();
   dmf_file_t dmf = {};
@@ -138,7 +138,9 @@ int checkMap(const std::string& file) {
     report(Severity::Error, file, 0, "holds no polygon of three corners or more: the level has no floor",
            "build the level's floor in the map");
   FreeDMF(&dmf);
-  checkMapSpot(file, 100, 10, 0, "the player's start (100, 10, 0)");
+  char where[96];
+  std::snprintf(where, sizeof where, "the player's start (%g, %g, %g)", start[0], start[1], start[2]);
+  checkMapSpot(file, start[0], start[1], start[2], where);
   return int(layerFiles.size());
 }
 

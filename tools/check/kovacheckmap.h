@@ -6,7 +6,8 @@
 
 // Reads the map file as the level setup does and reports what is wrong with it and its
 // textures. Returns the number of distinct texture files its layers take slots for.
-int checkMap(const std::string& file);
+// start is where the player is put (x, y, z).
+int checkMap(const std::string& file, const float start[3]);
 // Reports when nothing of the map lies below the world point (x, y, z); who names the spot.
 void checkMapSpot(const std::string& file, double x, double y, double z, const std::string& who);
 
