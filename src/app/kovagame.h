@@ -42,6 +42,7 @@ struct KOVARUN {
   int gamemode = 1;           // 2 on the title screen, 1 in a level
   int gameStat = -1;          // outcome of the last level: -1 abandoned, 0 lost, 1 won, 2 chain finished
   std::string fileNextLevel;  // the definition file of the level the chain plays next
+  std::string startLevel = "def/lvl1.xml";  // where Space on the title starts the chain (--level)
   // The player record: the score runs on through the chain; each level's setup refills the rest.
   PLAYER player;
   // Settings the keys and the mouse change for the rest of the run.

@@ -6,10 +6,15 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
 
 #include "app/kovaframe.h"
 #include "app/kovagame.h"
+#include "app/kovalocate.h"
+#include "app/kovaoptions.h"
 #include "app/kovaplayerctl.h"
 #include "app/kovasetup.h"
 #include "core/kovalog.h"
@@ -24,15 +29,11 @@
 static float pingpong = -1.0f;  // blink phase of the title prompt, kept from one title to the next
 static int titleTex = 0;
 
-// Returns the exit status when start-up fails, 0 when the game can run.
+// Returns the exit status when start-up fails, 0 when the game can run. GLFW is already
+// started (openDisplay).
 static int startUp(int fullscreen) {
   kovalog("- kova \tSTART : Starting Application !\n");
   kovaSetScreenSize(kovaRun.screen_width, kovaRun.screen_height);
-  if (!platformInit()) {
-    std::fprintf(stderr, "GLFW initialization failed\n");
-    kovalog("! kova \terror : GLFW initialization failed !\n");
-    return -1;
-  }
   kovalog("- kova \tlog : GLFW initialization Success !\n");
   if (!platformOpenWindow(kovaRun.width, kovaRun.height, fullscreen)) {
     std::fprintf(stderr, "Could not open window\n");
@@ -158,7 +159,7 @@ static void titleScreen() {
   platformSetKeyRepeat(0);
   kovaRun.gamemode = 2;
   kovaRun.exiting = 1;
-  kovaRun.fileNextLevel = "def/lvl1.xml";
+  kovaRun.fileNextLevel = kovaRun.startLevel;
 
   double t1 = platformGetTime();
   ScreenKey space = {KOVA_KEY_SPACE, false};
@@ -260,8 +261,46 @@ static void levelChain() {
   }
 }
 
-int kovaMain() {
-  const int fullscreen = platformAskYesNo("Would You Like To Run In Fullscreen Mode?", "Start FullScreen?");
+// Connects to the display before anything is asked, so that a missing one is said at once;
+// returns 0 on success, else the exit status.
+static int openDisplay() {
+  if (platformInit()) return 0;
+  const char* display = std::getenv("DISPLAY");
+  if (display && display[0])
+    std::fprintf(stderr, "kova: cannot open display \"%s\": %s\n", display, platformInitError());
+  else
+    std::fprintf(stderr, "kova: cannot open display: DISPLAY is not set\n");
+  kovalog("- kova \tSTART : Starting Application !\n");
+  kovalog("! kova \terror : GLFW initialization failed !\n");
+  return 1;
+}
+
+static int askFullscreen(KovaScreenChoice choice) {
+  switch (choice) {
+    case KovaScreenChoice::Window:
+      return 0;
+    case KovaScreenChoice::Fullscreen:
+      return 1;
+    case KovaScreenChoice::Ask:
+      break;
+  }
+  return platformAskYesNo("Would You Like To Run In Fullscreen Mode?", "Start FullScreen?");
+}
+
+int kovaMain(int argc, char** argv) {
+  KovaOptions options;
+  const int optionsStatus = kovaReadOptions(argc, argv, &options);
+  if (optionsStatus >= 0) return optionsStatus;
+  if (kovaEnterCampaign(options.dataDir, kovaDataCandidates(kovaExecutableDir(), kovaInstalledDataDir()),
+                        options.level) != 0)
+    return 1;
+  std::printf("campaign folder: %s\n", std::filesystem::current_path().c_str());
+  std::fflush(stdout);
+  kovaSetUpLogFolder();
+  kovaRun.startLevel = options.level;
+  const int displayStatus = openDisplay();
+  if (displayStatus) return displayStatus;
+  const int fullscreen = askFullscreen(options.screen);
   const int failure = startUp(fullscreen);
   if (failure) return failure;
   while (kovaRun.menuing) {

@@ -39,9 +39,12 @@ static float playerStart[3];
 static int MtlDefault = 0, MtlLvl = 0, MtlPlyr = 0, MtlEnm = 0;
 static std::string fileEntity, filePreset, fileDMF, fileMusic;
 
-// Ends the process over missing level data: the log says why, and so does standard error
-// for a user at a terminal.
-[[noreturn]] static void fatal(const char* line) { kovaFatal(1, line, line); }
+// Ends the process over missing level data: the log says why, and standard error says it
+// too, for a user at a terminal, led by the file at fault when the line does not name it.
+[[noreturn]] static void fatal(const char* line, const std::string& file = std::string()) {
+  const std::string message = file.empty() ? std::string(line) : "kova: " + file + ": " + line;
+  kovaFatal(1, line, message.c_str());
+}
 
 // A model the level needs did not load: the box, the log and standard error name the file.
 [[noreturn]] static void modelMissing(const char* file) {
@@ -72,8 +75,8 @@ void kovaSkyboxLoad() {
 }
 
 // The six values of the level definition file, in the order the setup reads them; the
-// last replaces the name of the file being read.
-static void readLevelDefinition() {
+// last replaces the name of the file being read, which is returned.
+static std::string readLevelDefinition() {
   const std::string file = kovaRun.fileNextLevel;
   struct Entry {
     int node;
@@ -93,6 +96,7 @@ static void readLevelDefinition() {
     *e.value = text ? text : "";
     if (e.traced) std::printf(" res value : %s\n", e.value->c_str());
   }
+  return file;
 }
 
 static void createPlayerBody() {
@@ -230,15 +234,15 @@ void kovaLevelSetup() {
 
   kovaSetResDir("./textures/");
   kovaFreeBulletList();
-  const std::string definition = kovaRun.fileNextLevel;
-  readLevelDefinition();
+  const std::string definition = readLevelDefinition();
   for (int i = 0; i < 3; ++i) playerStart[i] = PLAYER_START[i];
   float heading = static_cast<float>(kovaPlayerCtl.rot_y);
   if (kovaLoadLvlStart(definition.c_str(), playerStart, &heading)) kovaPlayerCtl.rot_y = heading;
 
   kovaSetResDir("./textures/");
+  // A level definition that names no map is the file at fault, not the map.
   if (ReadDMF(&kovaLevel.dmf, fileDMF.c_str(), ProgressCallback, TextureLoadCallback) != 0)
-    fatal("- kova \terror : DMF loading failed !\n");
+    fatal("- kova \terror : DMF loading failed !\n", fileDMF.empty() ? definition : fileDMF);
   kovalog("- kova \tlog : DMF loading Success !\n");
   // A map only partly cut into triangles would draw and collide with pieces missing.
   if (TriangulateDMF(&kovaLevel.dmf) != DMF_NO_ERROR) {
@@ -259,12 +263,15 @@ void kovaLevelSetup() {
   kovaLoadBonusPresetXmlCfg(filePreset.c_str());
   progress("Loading bonus presets");
 
+  // Each list names the file it comes from, or the level definition when that names none.
+  const std::string entityFile = fileEntity.empty() ? definition : fileEntity;
+  const std::string presetFile = filePreset.empty() ? definition : filePreset;
   kovaLevel.enemyList = kovaLoadEnmXmlCfg(fileEntity.c_str());
-  if (!kovaLevel.enemyList) fatal("- kova \terror : No enemy list loaded !\n");
+  if (!kovaLevel.enemyList) fatal("- kova \terror : No enemy list loaded !\n", entityFile);
   kovaLevel.StaticPStm = kovaLoadPStmXmlCfg(fileEntity.c_str());
-  if (!kovaLevel.StaticPStm) fatal("- kova \terror : No PStm list loaded !\n");
+  if (!kovaLevel.StaticPStm) fatal("- kova \terror : No PStm list loaded !\n", entityFile);
   kovaLevel.PresetPStm = kovaLoadPStmPresetXmlCfg(filePreset.c_str());
-  if (!kovaLevel.PresetPStm) fatal("- kova \terror : No PStm Preset list loaded !\n");
+  if (!kovaLevel.PresetPStm) fatal("- kova \terror : No PStm Preset list loaded !\n", presetFile);
 
   kovaCharModelDefaults(&kovaLevel.charModels);
   kovaLoadCharModelXmlCfg(fileEntity.c_str(), &kovaLevel.charModels);

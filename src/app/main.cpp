@@ -1,4 +1,4 @@
 // main.cpp -- the program's entry: start-up, the title/level cycle and shutdown.
 #include "app/kovamain.h"
 
-int main(int, char**) { return kovaMain(); }
+int main(int argc, char** argv) { return kovaMain(argc, argv); }

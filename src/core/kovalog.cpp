@@ -3,9 +3,15 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <string>
 
 static int kovaLogCreated = 0;
 static int kovaLogMuted = 0;
+static std::string kovaLogPath = "kova.log";
+
+void kovaLogSetFolder(const char* folder) {
+  kovaLogPath = folder && folder[0] ? std::string(folder) + "/kova.log" : "kova.log";
+}
 
 void kovaLogMute(int muted) { kovaLogMuted = muted; }
 
@@ -13,7 +19,7 @@ void kovalog(const char* message) {
   if (kovaLogMuted) return;
   const char* mode = kovaLogCreated ? "a" : "w";
   kovaLogCreated = 1;
-  FILE* file = std::fopen("kova.log", mode);
+  FILE* file = std::fopen(kovaLogPath.c_str(), mode);
   if (!file) {
     kovaLogCreated = 0;
     return;

@@ -1,4 +1,5 @@
-// kovalog.h -- the run's log of milestones and failures, "kova.log" in the working directory.
+// kovalog.h -- the run's log of milestones and failures, "kova.log" in the working directory
+// or in the folder chosen for it.
 #pragma once
 
 // Longest composed log line, with its terminator.
@@ -15,5 +16,7 @@ void kovalogf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // 1: nothing reaches the file from now on (the tools that read a campaign without
 // playing it leave the player's log alone); 0 logs again.
 void kovaLogMute(int muted);
+// The folder "kova.log" goes in from now on; "" (the default) is the working directory.
+void kovaLogSetFolder(const char* folder);
 // 1 once this run has created the log file.
 int kovaLogIsCreated();

@@ -8,7 +8,9 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -145,14 +147,32 @@ int askOnTerminal(const char* text, const char* caption) {
 
 }  // namespace
 
+static std::string initError;
+
 static void onGlfwError(int code, const char* description) {
   std::fprintf(stderr, "GLFW error %d: %s\n", code, description);
 }
 
+// While GLFW starts, its complaint is kept for the caller's one-line report.
+static void onGlfwInitError(int, const char* description) { initError = description; }
+
 int platformInit() {
+  // A server that is resetting (its last client just left) refuses connections for a
+  // moment: a refused start is tried twice more before it counts.
+  constexpr int attempts = 3;
+  glfwSetErrorCallback(onGlfwInitError);
+  int started = 0;
+  for (int i = 0; i < attempts && !started; ++i) {
+    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    initError.clear();
+    started = glfwInit() == GLFW_TRUE;
+    if (!std::getenv("DISPLAY")) break;  // nothing to wait for
+  }
   glfwSetErrorCallback(onGlfwError);
-  return glfwInit() == GLFW_TRUE ? 1 : 0;
+  return started;
 }
+
+const char* platformInitError() { return initError.c_str(); }
 
 void platformTerminate() {
   glfwTerminate();

@@ -37,7 +37,12 @@ typedef void (*PlatformMouseWheelFun)(int movement);
 typedef void (*PlatformMouseButtonFun)(int button, int action);
 
 // --- Window and context ---
-int platformInit();  // 1 on success
+// Connects to the display and starts GLFW; 1 on success. On failure, platformInitError says
+// why, in GLFW's words. The connection is held until platformTerminate: the start question's
+// box comes and goes while it stands, so an X server that resets when its last client leaves
+// does not reset between the box and the window (and refuse the window's connection).
+int platformInit();
+const char* platformInitError();
 void platformTerminate();
 // Opens the window with an 8-bit RGBA colour buffer, a 16-bit depth buffer and no
 // stencil: full screen on the primary monitor, or a window titled "Kova".

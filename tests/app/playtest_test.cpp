@@ -1,5 +1,6 @@
 // Playing a level frame by frame: movement, jumps, dashes, enemies, the ends of a level
 // and the frame's fixed physics steps.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -221,10 +222,23 @@ long virtualKb() {
   return 0;
 }
 
-TEST_F(Playtest, MissingLevelDataEndsTheProcessWithItsLogLine) {
+// The process ends with status 1, and standard error names the file at fault: the level
+// definition when it cannot be read, else the map it names.
+TEST_F(Playtest, MissingLevelDataEndsTheProcessNamingTheFile) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  kovaRun.fileNextLevel = "def/missing.xml";
-  EXPECT_EXIT(kovaLevelSetup(), ::testing::ExitedWithCode(1), "DMF loading failed");
+  ASSERT_TRUE(writeFile("def/nomap.xml", "<level><leveldef>def/lvl1ent.xml</leveldef><levelpresets>def/lvl1pre.xml"
+                                         "</levelpresets><leveldmf>maps/gone.dmf</leveldmf></level>"));
+  const struct {
+    const char* level;
+    const char* message;
+  } cases[] = {
+      {"def/missing.xml", "kova: def/missing.xml: - kova \terror : DMF loading failed !"},
+      {"def/nomap.xml", "kova: maps/gone.dmf: - kova \terror : DMF loading failed !"},
+  };
+  for (const auto& c : cases) {
+    kovaRun.fileNextLevel = c.level;
+    EXPECT_EXIT(kovaLevelSetup(), ::testing::ExitedWithCode(1), ::testing::HasSubstr(c.message)) << c.level;
+  }
 }
 
 // A map the game runs out of memory cutting into triangles ends the level start with status 1

@@ -190,7 +190,22 @@ TEST_F(RealFiles, TheCityLoadsEveryLightMapAndItsCharactersStandOnTheStreetAndMo
       (slot.texMissing ? missingLightMaps : lightMaps)++;
   EXPECT_EQ(lightMaps, 31);
   EXPECT_EQ(missingLightMaps, 0);
-  EXPECT_EQ(kovaTexManGetTextureId(const_cast<char*>(std::string("impact.tga").c_str())) >= 0, true);
+  // Particles, bonuses and skins keep their pictures: the only checkers are the three map
+  // textures whose names are too long for the game, each logged once with its users.
+  std::set<std::string> missing;
+  for (const TEXTURE& slot : textureSlot)
+    if (slot.texLoaded && slot.texMissing) missing.insert(slot.texFile);
+  const std::set<std::string> tooLong = {"./textures/building_grey2_windows.tga", "./textures/building_top_windows_white.tga",
+                                         "./textures/building_white_windows.tga"};
+  EXPECT_EQ(missing, tooLong);
+  const std::string log = readFile("kova.log");
+  for (const char* line : {"( ./textures/building_white_windows.tga ) #named->9!",
+                           "( ./textures/building_grey2_windows.tga ) #named->6!",
+                           "( ./textures/building_top_windows_white.tga ) #named->11!"}) {
+    const size_t at = log.find(line);
+    EXPECT_NE(at, std::string::npos) << line << "\n" << log;
+    EXPECT_EQ(log.find(line, at + 1), std::string::npos) << "logged twice: " << line;
+  }
 
   frames(300);  // past the opening fade, everyone settled on the street
   ASSERT_EQ(kovaRun.running, 1);

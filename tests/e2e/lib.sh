@@ -24,9 +24,13 @@ fail() {
   exit 1
 }
 
-# start_x WIDTHxHEIGHT: a private X server on a free display.
+# start_x WIDTHxHEIGHT [reset]: a private X server on a free display. It never resets
+# between clients unless told "reset" (then it does whenever its last client leaves, as a
+# plain Xvfb or a bare X server does).
 start_x() {
-  Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp -noreset >"$WORK/xvfb.log" 2>&1 3>"$WORK/display" &
+  local keep=-noreset
+  [ "${2:-}" = reset ] && keep=""
+  Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp $keep >"$WORK/xvfb.log" 2>&1 3>"$WORK/display" &
   XVFB_PID=$!
   for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.05; done
   [ -s "$WORK/display" ] || fail "Xvfb did not start"
@@ -36,7 +40,10 @@ start_x() {
 # A working folder that sees the campaign but keeps the log to itself.
 prepare_run_dir() {
   mkdir -p "$WORK/run"
-  for entry in "$E2E_DATA"/*; do ln -s "$entry" "$WORK/run/$(basename "$entry")"; done
+  for entry in "$E2E_DATA"/*; do
+    [ "$(basename "$entry")" = kova.log ] && continue  # a log a hand-started game left there
+    ln -s "$entry" "$WORK/run/$(basename "$entry")"
+  done
 }
 
 # start_game [ENV=VALUE...]: the real program, in the working folder.

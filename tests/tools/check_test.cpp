@@ -278,12 +278,12 @@ TEST(Checker, WarningsAloneStillPassTheCampaign) {
 TEST(Checker, HelpPrintsTheUsageAndAWrongCommandLineExitsWithTwo) {
   CheckRun help = runChecker("--help");
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.output.rfind("usage: kova-check [DATA_DIR]\n", 0), 0u) << help.output;
+  EXPECT_EQ(help.output.rfind("usage: kova-check [OPTION]... [DATA_DIR]\n", 0), 0u) << help.output;
   EXPECT_NE(help.output.find("error:"), std::string::npos);
   EXPECT_NE(help.output.find("warning:"), std::string::npos);
   CheckRun wrong = runChecker("--frobnicate");
   EXPECT_EQ(wrong.status, 2);
-  EXPECT_EQ(wrong.output.rfind("usage: kova-check [DATA_DIR]\n", 0), 0u) << wrong.output;
+  EXPECT_NE(wrong.output.find("usage: kova-check [OPTION]... [DATA_DIR]\n"), std::string::npos) << wrong.output;
 }
 
 TEST(Checker, ReportsAFolderThatIsNotThere) {

@@ -1,4 +1,5 @@
-// fonttex.cpp -- the font picture (256 glyphs in a 16 x 16 grid) and the title picture, drawn with FreeType.
+// fonttex.cpp -- the font picture (256 glyphs in a 16 x 16 grid), the title picture and the
+// desktop icon, drawn with FreeType.
 #include "makedata.h"
 
 #include <ft2build.h>
@@ -203,4 +204,35 @@ void mdMakeTitle() {
     }
   }
   mdWriteTga("textures/title_tex.tga", img);
+}
+
+// The desktop icon: the title's gold K on a dusk disc with its moon, transparent around.
+MdImage mdDrawIcon(int side) {
+  Coverage letter(side, side);
+  FT_Face face = openFace("DejaVuSerif-Bold.ttf");
+  FT_Set_Pixel_Sizes(face, 0, side * 7 / 10);
+  const int pen = (side - glyphAdvance(face, 'K')) / 2;
+  blitGlyph(face, 'K', letter, pen, side * 3 / 4, 0, 0, side, side);
+  FT_Done_Face(face);
+  MdImage img(side, side, 4);
+  const float c = (side - 1) / 2.0f, radius = side * 0.47f;
+  for (int y = 0; y < side; y++)
+    for (int x = 0; x < side; x++) {
+      const float dx = x - c, dy = y - c, d = std::sqrt(dx * dx + dy * dy);
+      const float h = 1.0f - float(y) / side;  // 1 at the top
+      float r = mixf(0.95f, 0.10f, h), g = mixf(0.45f, 0.06f, h), b = mixf(0.25f, 0.22f, h);
+      const float mx = x - side * 0.72f, my = y - side * 0.26f;
+      if (std::sqrt(mx * mx + my * my) < side * 0.1f) r = g = 0.95f, b = 0.85f;
+      if (d > radius - side * 0.04f) r = 0.85f, g = 0.6f, b = 0.2f;  // gold ring
+      float rim = 0;
+      for (int oy = -2; oy <= 2; oy++)
+        for (int ox = -2; ox <= 2; ox++) rim = std::max(rim, letter.get(x + ox, y + oy));
+      for (float* k : {&r, &g, &b}) *k = mixf(*k, 0.06f, rim * 0.9f);
+      const float a = letter.get(x, y), t = float(y) / side;
+      r = mixf(r, mixf(1.0f, 0.85f, t), a), g = mixf(g, mixf(0.92f, 0.45f, t), a), b = mixf(b, mixf(0.55f, 0.08f, t), a);
+      float* p = img.at(x, y);  // top row first, as PNG stores it
+      p[0] = clamp01(r), p[1] = clamp01(g), p[2] = clamp01(b);
+      p[3] = clamp01(radius - d + 0.5f);  // a smooth edge
+    }
+  return img;
 }

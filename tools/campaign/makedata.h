@@ -38,6 +38,9 @@ struct MdImage {
 std::string mdTgaBytes(const MdImage& img);
 void mdWriteTga(const std::string& relPath, const MdImage& img);
 
+// PNG (RGBA), top row first; a path of its own, outside the campaign. False on failure.
+bool mdWritePng(const std::string& path, const MdImage& img);
+
 // --- The parts of the campaign (the level layouts are in levels.h) ---
 void mdMakeFont();        // textures/font.tga
 void mdMakeTitle();       // textures/title_tex.tga
@@ -48,6 +51,8 @@ void mdMakeModels();      // models/*.ms3d and their skins
 void mdMakeSounds();      // audio/*.wav
 void mdMakeMusic();       // music/*.mod
 void mdMakeDefinitions(); // def/*.xml
+// The desktop icon, side x side pixels with alpha (not part of the campaign).
+MdImage mdDrawIcon(int side);
 
 // Facts the definition files and the maps must agree on.
 constexpr int MD_LEVELS = 3;

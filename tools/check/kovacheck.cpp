@@ -15,6 +15,7 @@
 #include <pugixml.hpp>
 #include <stb/stb_image.h>
 
+#include "cli/kovacli.h"
 #include "core/kovafile.h"
 #include "core/kovalog.h"
 #include "core/kovatexman.h"
@@ -423,31 +424,33 @@ void checkShared() {
   checkModelFile("models/bonus.ms3d", "", &bonusTextures);
 }
 
-void usage(FILE* out) {
-  fprintf(out,
-          "usage: kova-check [DATA_DIR]\n"
-          "Reads the campaign in DATA_DIR (the current folder by default) with the game's own readers,\n"
-          "following the level chain from def/lvl1.xml, and prints one line per problem:\n"
-          "  error:    the game stops, or a level cannot be won\n"
-          "  warning:  the game plays, but something is missing or wrong\n"
-          "Errors come first; a problem repeated across files or materials is one line with its count.\n"
-          "Each line names the file (and line), then what is wrong, then what to do after \"--\".\n"
-          "Exit status: 0 when there is no error (warnings alone included), 1 when there is one,\n"
-          "2 for a wrong command line. Nothing is written to the campaign.\n");
-}
-
 }  // namespace
 
+const KovaCliProgram program = {
+    "kova-check", "[DATA_DIR]",
+    "Reads the campaign in DATA_DIR (the current folder by default) with the game's own readers,\n"
+    "following the level chain from def/lvl1.xml, and prints one line per problem:\n"
+    "  error:    the game stops, or a level cannot be won\n"
+    "  warning:  the game plays, but something is missing or wrong\n"
+    "Errors come first; a problem repeated across files or materials is one line with its count.\n"
+    "Each line names the file (and line), then what is wrong, then what to do after \"--\".\n"
+    "Exit status: 0 when there is no error (warnings alone included), 1 when there is one,\n"
+    "2 for a wrong command line. Nothing is written to the campaign.",
+    nullptr, 0, 1,
+};
+
 int main(int argc, char** argv) {
-  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-    usage(stdout);
+  KovaCliParsed parsed;
+  if (kovaCliParse(program, argc, argv, &parsed) != 0) return 2;
+  if (parsed.help) {
+    kovaCliPrintUsage(program, stdout);
     return 0;
   }
-  if (argc > 2 || (argc == 2 && argv[1][0] == '-')) {
-    usage(stderr);
-    return 2;
+  if (parsed.version) {
+    kovaCliPrintVersion(program, stdout);
+    return 0;
   }
-  const char* dir = argc > 1 ? argv[1] : ".";
+  const char* dir = parsed.operands.empty() ? "." : parsed.operands[0].c_str();
   if (chdir(dir) != 0) {
     printf("error: %s: cannot enter the folder -- name the campaign's data folder, the one that holds def/\n", dir);
     return 1;
