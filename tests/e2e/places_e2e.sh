@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Where the game finds its campaign and puts its log, and how it ends when it cannot start:
 # started from the campaign folder, from a folder beside a copy of the program, from an
-# install prefix made by `cmake --install`, with no campaign anywhere, with no display, and
-# with a campaign folder it may not write to. Most cases need no display: the search comes
+# install prefix made by `cmake --install`, with no campaign anywhere (or a --data folder or
+# --level file that is not there), with no display, and with a campaign folder it may not
+# write to; and --level with --window, played. Most cases need no display: the search comes
 # before it.
-# Usage: places_e2e.sh cwd|beside|installed|nocampaign|nodisplay|statedir
+# Usage: places_e2e.sh cwd|beside|installed|nocampaign|nodisplay|statedir|level
 source "$(dirname "$0")/lib.sh"
 case_name=${1:?}
 E2E_BUILD=${E2E_BUILD:?}
@@ -82,6 +83,14 @@ case "$case_name" in
     done
     [ "$(ls -A "$WORK/lonely")" = kova ] || fail "wrote beside the program"
     [ ! -s "$WORK/stdout" ] || fail "wrote on standard output: $(cat "$WORK/stdout")"
+    # A named folder that is not there, and a campaign without the level asked for.
+    run_game "$WORK/lonely" "$WORK/lonely/kova" --data "$WORK/nowhere"
+    [ "$EXIT_STATUS" = 1 ] || fail "exit status $EXIT_STATUS for a missing --data folder"
+    grep -qF "kova: cannot enter the campaign folder '$WORK/nowhere'" "$WORK/stderr" || fail "$(cat "$WORK/stderr")"
+    run_game "$WORK/lonely" "$WORK/lonely/kova" --data "$E2E_DATA" --level def/nope.xml
+    [ "$EXIT_STATUS" = 1 ] || fail "exit status $EXIT_STATUS for a missing --level file"
+    grep -qF "holds no level file 'def/nope.xml'" "$WORK/stderr" || fail "$(cat "$WORK/stderr")"
+    [ "$(ls -A "$WORK/lonely")" = kova ] || fail "wrote beside the program"
     ;;
   nodisplay)
     prepare_run_dir
@@ -116,6 +125,23 @@ case "$case_name" in
       fail "no log in \$XDG_STATE_HOME/kova"
     [ "$(stat -c %a "$WORK/state/kova")" = 700 ] || fail "the log folder is open to others"
     chmod -R u+w "$WORK"
+    ;;
+  level)
+    # --level: Space on the title starts that level; --window: no question is asked.
+    start_x 800x600
+    prepare_run_dir
+    (cd "$WORK/run" && exec "$E2E_GAME" --window --level def/lvl2.xml </dev/null >"$WORK/stdout" 2>"$WORK/stderr") &
+    GAME_PID=$!
+    win=$(find_window Kova) || fail "no game window"
+    xwininfo -root -tree | grep -qF '"Start FullScreen?"' && fail "the start question was asked"
+    sleep 0.5
+    tap "$win" space
+    wait_log "Adding Enemy to Newton" 30 || fail "no level loaded"
+    grep -qF '[ loading lvl in def/lvl2.xml ]' "$WORK/run/kova.log" || fail "Space did not start def/lvl2.xml"
+    grep -qF '[ loading lvl in def/lvl1.xml ]' "$WORK/run/kova.log" && fail "def/lvl1.xml was loaded"
+    "$E2E_TOOLS/closewindow" "$win"
+    wait_exit 20
+    [ "$EXIT_STATUS" = 0 ] || fail "exit status $EXIT_STATUS"
     ;;
   *)
     fail "unknown case $case_name"
