@@ -15,10 +15,7 @@ BYSTANDER='<enemy><type>1</type><posx>340</posx><posy>6</posy><posz>-100</posz><
 # The campaign with level 1's enemies replaced by $1; level 1 leads to $2.
 prepare_arena() {
   mkdir -p "$WORK/run"
-  for entry in "$E2E_DATA"/*; do
-    [ "$(basename "$entry")" = def ] || ln -s "$entry" "$WORK/run/$(basename "$entry")"
-  done
-  cp -r "$E2E_DATA/def" "$WORK/run/def"
+  cp -r "$E2E_DATA"/. "$WORK/run/"
   ENEMIES="$1" perl -0pi -e 's{<enemy>.*</enemy>\n}{$ENV{ENEMIES}\n}s' "$WORK/run/def/lvl1ent.xml"
   NEXT="$2" perl -pi -e 's{<levelnext>.*</levelnext>}{<levelnext>$ENV{NEXT}</levelnext>}' "$WORK/run/def/lvl1.xml"
   [ "$(grep -c '<enemy>' "$WORK/run/def/lvl1ent.xml")" = "$(printf '%s' "$1" | grep -o '<enemy>' | wc -l)" ] ||

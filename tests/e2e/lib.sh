@@ -37,13 +37,11 @@ start_x() {
   export DISPLAY=":$(head -n1 "$WORK/display")"
 }
 
-# A working folder that sees the campaign but keeps the log to itself.
+# A working folder with a copy of the campaign (links out of it are refused), keeping the log to itself.
 prepare_run_dir() {
   mkdir -p "$WORK/run"
-  for entry in "$E2E_DATA"/*; do
-    [ "$(basename "$entry")" = kova.log ] && continue  # a log a hand-started game left there
-    ln -s "$entry" "$WORK/run/$(basename "$entry")"
-  done
+  cp -r "$E2E_DATA"/. "$WORK/run/"
+  rm -f "$WORK/run/kova.log"  # a log a hand-started game left there
 }
 
 # start_game [ENV=VALUE...]: the real program, in the working folder.

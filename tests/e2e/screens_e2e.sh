@@ -59,11 +59,7 @@ title_at() {
 
 # The campaign with level 1's enemies replaced by $1; level 1 leads to $2.
 prepare_arena() {
-  mkdir -p "$WORK/run"
-  for entry in "$E2E_DATA"/*; do
-    [ "$(basename "$entry")" = def ] || ln -s "$entry" "$WORK/run/$(basename "$entry")"
-  done
-  cp -r "$E2E_DATA/def" "$WORK/run/def"
+  prepare_run_dir
   ENEMIES="$1" perl -0pi -e 's{<enemy>.*</enemy>\n}{$ENV{ENEMIES}\n}s' "$WORK/run/def/lvl1ent.xml"
   NEXT="$2" perl -pi -e 's{<levelnext>.*</levelnext>}{<levelnext>$ENV{NEXT}</levelnext>}' "$WORK/run/def/lvl1.xml"
 }
@@ -173,11 +169,7 @@ case "$case_name" in
     ;;
   modelmissing)
     prepare_run_dir
-    rm "$WORK/run/models"
-    mkdir "$WORK/run/models"
-    for entry in "$E2E_DATA"/models/*; do ln -s "$entry" "$WORK/run/models/$(basename "$entry")"; done
-    rm "$WORK/run/models/brigand.ms3d"
-    printf 'MS3D000000 cut short' >"$WORK/run/models/brigand.ms3d"
+    printf 'MS3D000000 cut short' >"$WORK/run/models/brigand.ms3d"  # in the campaign's copy
     start_x 1280x1024
     start_game
     answer_start_question Escape
