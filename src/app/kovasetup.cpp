@@ -175,10 +175,12 @@ static void createEnemies() {
     physicsBodySetUserData(body, e);
     physicsBodySetMaterialGroup(body, MtlEnm);
     physicsReleaseShape(kovaLevel.nWorld, sphere);
-    Model_New(&kovaLevel.Enm[i]);
+    // A type without a kind gets an empty model: nothing to draw, nothing to animate.
     if (const ENEMYKIND* kind = kovaEnemyKind(e->enmType)) {
       loadCharacter(&kovaLevel.Enm[i], *look);
       if (kind->countsForWin) kovaLevel.enmNum += 1;
+    } else {
+      Model_New(&kovaLevel.Enm[i]);
     }
     e->id = i;
     e->enmState = 0;
