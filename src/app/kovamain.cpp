@@ -131,18 +131,29 @@ static void drawTitleFrame(double elapsed) {
 
 static bool keyDown(int key) { return platformGetKey(key) == KOVA_PRESS; }
 
-// A key as the title and end screens read it: it counts once it goes down while the screen
-// is up, so that a key still held from the screen before does not skip this one.
+// A key as the title and end screens read it: once it has left a screen, or was held when a
+// level ended, it counts again only after it has been seen up, so that a key still held from
+// the screen before does not skip the next one. A key held before the first title counts.
 struct ScreenKey {
   int key;
-  bool seenUp;
+  bool armed;  // seen up since it last left a screen or a level
 };
+static ScreenKey spaceKey = {KOVA_KEY_SPACE, true};
+static ScreenKey escapeKey = {KOVA_KEY_ESCAPE, true};
 
 static bool screenKeyPressed(ScreenKey* k) {
   const bool down = keyDown(k->key);
-  const bool pressed = down && k->seenUp;
-  k->seenUp = !down;
-  return pressed;
+  if (!down) k->armed = true;
+  return down && k->armed;
+}
+
+// The key left its screen: it must come up before it counts again.
+static void screenKeyUsed(ScreenKey* k) { k->armed = false; }
+
+// Keys held as a level ends were pressed for play, not for the screen that follows.
+static void disarmHeldKeys() {
+  for (ScreenKey* k : {&spaceKey, &escapeKey})
+    if (keyDown(k->key)) k->armed = false;
 }
 
 // The title screen; returns when Space starts the chain, Esc quits or the window closes.
@@ -160,8 +171,11 @@ static void titleScreen() {
   kovaRun.fileNextLevel = kovaRun.startLevel;
 
   double t1 = platformGetTime();
-  ScreenKey space = {KOVA_KEY_SPACE, false};
-  while (!screenKeyPressed(&space)) {
+  while (true) {
+    if (screenKeyPressed(&spaceKey)) {
+      screenKeyUsed(&spaceKey);
+      break;
+    }
     const double t = platformGetTime();
     drawTitleFrame(t - t1);
     t1 = t;
@@ -186,12 +200,16 @@ static float fittingSize(const char* text) {
 
 // One end screen: its lines until a leaving key is pressed or the window closes.
 static void endScreen(const char* text, const char* second, const char* third, bool escapeLeaves) {
-  ScreenKey space = {KOVA_KEY_SPACE, false}, escape = {KOVA_KEY_ESCAPE, false};
   const int y = (kovaRun.height - 36) / 4;
   while (platformWindowIsOpen()) {
-    const bool spacePressed = screenKeyPressed(&space);
-    const bool escapePressed = screenKeyPressed(&escape);
-    if (spacePressed || (escapeLeaves && escapePressed)) break;
+    if (screenKeyPressed(&spaceKey)) {
+      screenKeyUsed(&spaceKey);
+      break;
+    }
+    if (escapeLeaves && screenKeyPressed(&escapeKey)) {
+      screenKeyUsed(&escapeKey);
+      break;
+    }
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glViewport(0, 0, kovaRun.width, kovaRun.height);
     kovaGlPrintCenter(static_cast<float>(kovaRun.width), y, text, 1, fittingSize(text));
@@ -253,6 +271,7 @@ static void levelChain() {
     kovaLevelSetup();
     while (kovaRun.running) kovaFrame();
     kovaLevelTeardown();
+    disarmHeldKeys();
     if (windowClosed()) return;
     showOutcome(kovaRun.player.plyScore - scoreBefore);
     if (windowClosed()) return;
