@@ -28,6 +28,7 @@
 
 static float pingpong = -1.0f;  // blink phase of the title prompt, kept from one title to the next
 static int titleTex = 0;
+static int exiting = 1;  // the level chain goes on while nonzero
 
 // Returns the exit status when start-up fails, 0 when the game can run. GLFW is already
 // started (openDisplay).
@@ -167,7 +168,7 @@ static void titleScreen() {
   platformPollEvents();
   platformSetKeyRepeat(0);
   kovaRun.gamemode = 2;
-  kovaRun.exiting = 1;
+  exiting = 1;
   kovaRun.fileNextLevel = kovaRun.startLevel;
 
   double t1 = platformGetTime();
@@ -181,7 +182,7 @@ static void titleScreen() {
     t1 = t;
     const bool closed = !platformWindowIsOpen();
     if (kovaRun.menuing == 0 || closed) {
-      kovaRun.exiting = 0;
+      exiting = 0;
       if (closed) kovaRun.menuing = 0;
       break;
     }
@@ -226,18 +227,18 @@ static void showOutcome(int levelScore) {
   std::snprintf(gained, sizeof gained, "Score %d ( this level %d )", kovaRun.player.plyScore, levelScore);
   switch (kovaRun.gameStat) {
     case -1:
-      kovaRun.exiting = 0;
+      exiting = 0;
       kovaRun.running = 0;
       endScreen("Back to menu ( press Escape / Space)", score, nullptr, true);
       break;
     case 0:
-      kovaRun.exiting = 0;
+      exiting = 0;
       kovaRun.running = 0;
       kovaRun.fileNextLevel = "";
       endScreen("Too Bad ! ( press Space )", score, nullptr, false);
       break;
     case 1:
-      kovaRun.exiting = 1;
+      exiting = 1;
       // The last level's win finishes the game: say so before the title comes back.
       if (kovaRun.fileNextLevel == "end") {
         kovaRun.gameStat = 2;
@@ -255,15 +256,15 @@ static void showOutcome(int levelScore) {
 static bool windowClosed() {
   if (platformWindowIsOpen()) return false;
   kovaRun.menuing = 0;
-  kovaRun.exiting = 0;
+  exiting = 0;
   return true;
 }
 
 static void levelChain() {
-  while (kovaRun.exiting) {
+  while (exiting) {
     if (kovaRun.fileNextLevel == "end") {
       kovaRun.gameStat = 2;
-      kovaRun.exiting = 0;
+      exiting = 0;
       return;
     }
     const int scoreBefore = kovaRun.player.plyScore;
