@@ -130,6 +130,33 @@ static void drawTitleFrame(double elapsed) {
   platformSwapBuffers();
 }
 
+static bool keyDown(int key) { return platformGetKey(key) == KOVA_PRESS; }
+
+// A key as the title and end screens read it: once it has left a screen, or was held when a
+// level ended, it counts again only after it has been seen up, so that a key still held from
+// the screen before does not skip the next one. A key held before the first title counts.
+struct ScreenKey {
+  int key;
+  bool armed;  // seen up since it last left a screen or a level
+};
+static ScreenKey spaceKey = {KOVA_KEY_SPACE, true};
+static ScreenKey escapeKey = {KOVA_KEY_ESCAPE, true};
+
+static bool screenKeyPressed(ScreenKey* k) {
+  const bool down = keyDown(k->key);
+  if (!down) k->armed = true;
+  return down && k->armed;
+}
+
+// The key left its screen: it must come up before it counts again.
+static void screenKeyUsed(ScreenKey* k) { k->armed = false; }
+
+// Keys held as a level ends were pressed for play, not for the screen that follows.
+static void disarmHeldKeys() {
+  for (ScreenKey* k : {&spaceKey, &escapeKey})
+    if (keyDown(k->key)) k->armed = false;
+}
+
 // The title screen; returns when Space starts the chain, Esc quits or the window closes.
 static void titleScreen() {
   kovaSetResDir("./textures/");
@@ -145,7 +172,11 @@ static void titleScreen() {
   kovaRun.fileNextLevel = kovaRun.startLevel;
 
   double t1 = platformGetTime();
-  while (platformGetKey(KOVA_KEY_SPACE) != KOVA_PRESS) {
+  while (true) {
+    if (screenKeyPressed(&spaceKey)) {
+      screenKeyUsed(&spaceKey);
+      break;
+    }
     const double t = platformGetTime();
     drawTitleFrame(t - t1);
     t1 = t;
@@ -160,7 +191,6 @@ static void titleScreen() {
   kovaTexManFreeList();
 }
 
-static bool keyDown(int key) { return platformGetKey(key) == KOVA_PRESS; }
 
 // The end screens' text size, smaller for a line that would otherwise run off both edges
 // (the congratulations line is wider than an 800-pixel window at 20).
@@ -169,41 +199,52 @@ static float fittingSize(const char* text) {
   return static_cast<float>(std::min(20, widest));
 }
 
-// One end screen: its lines until a leaving key is down or the window closes.
-static void endScreen(const char* text, const char* second, bool escapeLeaves) {
-  while (!keyDown(KOVA_KEY_SPACE) && !(escapeLeaves && keyDown(KOVA_KEY_ESCAPE)) && platformWindowIsOpen()) {
+// One end screen: its lines until a leaving key is pressed or the window closes.
+static void endScreen(const char* text, const char* second, const char* third, bool escapeLeaves) {
+  const int y = (kovaRun.height - 36) / 4;
+  while (platformWindowIsOpen()) {
+    if (screenKeyPressed(&spaceKey)) {
+      screenKeyUsed(&spaceKey);
+      break;
+    }
+    if (escapeLeaves && screenKeyPressed(&escapeKey)) {
+      screenKeyUsed(&escapeKey);
+      break;
+    }
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glViewport(0, 0, kovaRun.width, kovaRun.height);
-    kovaGlPrintCenter(static_cast<float>(kovaRun.width), (kovaRun.height - 36) / 4, text, 1, fittingSize(text));
-    if (second)
-      kovaGlPrintCenter(static_cast<float>(kovaRun.width), (kovaRun.height - 36) / 4 - 30, second, 1,
-                        fittingSize(second));
+    kovaGlPrintCenter(static_cast<float>(kovaRun.width), y, text, 1, fittingSize(text));
+    if (second) kovaGlPrintCenter(static_cast<float>(kovaRun.width), y - 30, second, 1, fittingSize(second));
+    if (third) kovaGlPrintCenter(static_cast<float>(kovaRun.width), y - 60, third, 1, fittingSize(third));
     platformSwapBuffers();
   }
 }
 
-// The screen that follows a level, chosen by its outcome.
-static void showOutcome() {
+// The screen that follows a level, chosen by its outcome; levelScore is what the level added.
+static void showOutcome(int levelScore) {
+  char score[64], gained[64];
+  std::snprintf(score, sizeof score, "Score %d", kovaRun.player.plyScore);
+  std::snprintf(gained, sizeof gained, "Score %d ( this level %d )", kovaRun.player.plyScore, levelScore);
   switch (kovaRun.gameStat) {
     case -1:
       exiting = 0;
       kovaRun.running = 0;
-      endScreen("Back to menu ( press Escape / Space)", nullptr, true);
+      endScreen("Back to menu ( press Escape / Space)", score, nullptr, true);
       break;
     case 0:
       exiting = 0;
       kovaRun.running = 0;
       kovaRun.fileNextLevel = "";
-      endScreen("Too Bad ! ( press Space )", nullptr, false);
+      endScreen("Too Bad ! ( press Space )", score, nullptr, false);
       break;
     case 1:
       exiting = 1;
       // The last level's win finishes the game: say so before the title comes back.
       if (kovaRun.fileNextLevel == "end") {
         kovaRun.gameStat = 2;
-        endScreen("Congratulations ! You finished the game !", "( press Space / Esc )", true);
+        endScreen("Congratulations ! You finished the game !", "( press Space / Esc )", gained, true);
       } else {
-        endScreen("Good Job ! ( press Space )", nullptr, false);
+        endScreen("Good Job ! ( press Space )", gained, nullptr, false);
       }
       break;
     default:
@@ -226,12 +267,14 @@ static void levelChain() {
       exiting = 0;
       return;
     }
+    const int scoreBefore = kovaRun.player.plyScore;
     kovaLevelBegin();
     kovaLevelSetup();
     while (kovaRun.running) kovaFrame();
     kovaLevelTeardown();
+    disarmHeldKeys();
     if (windowClosed()) return;
-    showOutcome();
+    showOutcome(kovaRun.player.plyScore - scoreBefore);
     if (windowClosed()) return;
   }
 }

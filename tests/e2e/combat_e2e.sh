@@ -60,20 +60,23 @@ fight_target() {
   xdotool mouseup 1
   sleep 0.1
   shot kill
-  # In screen coordinates: the line of fire from the player (400, 297) to the target (400, 228),
+  # In screen coordinates: the line of fire from the player (400, 300) to the target (400, 200),
   # and the target's place.
-  local lane="80x200+$((X0 + 360))+$((Y0 + 120))" place="80x80+$((X0 + 360))+$((Y0 + 190))"
-  local spot="40x40+$((X0 + 380))+$((Y0 + 208))" before after
+  local lane="80x200+$((X0 + 360))+$((Y0 + 110))" place="80x80+$((X0 + 360))+$((Y0 + 160))"
+  local spot="60x60+$((X0 + 370))+$((Y0 + 170))" before after
   before=$(blue calm "$lane")
   after=$(blue firing "$lane")
   echo "blue pixels along the line of fire: $before calm, $after firing"
   [ "$after" -ge $((before + 4)) ] || fail "no blue shots in the line of fire ($before calm, $after firing)"
   [ "$(grep -c ' adding bullet : ' "$WORK/stdout")" -ge 6 ] || fail "fewer than six shots for a kill"
+  # The burst is looked for where the level goes on after the kill: where the kill ends the
+  # chain, the closing fade darkens it within a second, and a screenshot on a busy machine
+  # can come later than that.
+  [ "${1:-}" = bonus ] || return 0
   before=$(bright calm "$place")
   after=$(bright kill "$place")
   echo "bright pixels at the target's place: $before calm, $after after the kill"
   [ "$after" -ge $((before + 40)) ] || fail "no burst at the kill ($before calm, $after after)"
-  [ "${1:-}" = bonus ] || return 0
   sleep 2.1  # the spawn flash lives two seconds, the bonus eight
   shot bonus
   before=$(colourful calm "$spot")

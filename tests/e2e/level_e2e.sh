@@ -21,8 +21,8 @@ sleep 1.0
 release "$win" w
 shot moved
 
-# The title stands in red in the middle of the screen while the veil lifts.
-read -r r g b <<<"$(convert "$WORK/fading.png" -crop 700x50+50+290 -fx 'r>0.6&&g<0.3&&b<0.3?1:0' \
+# The title stands in red above the player, in the upper part of the view, while the veil lifts.
+read -r r g b <<<"$(convert "$WORK/fading.png" -crop 700x70+50+120 -fx 'r>0.6&&g<0.3&&b<0.3?1:0' \
   -format '%[fx:int(1000*mean)] 0 0' info:)"
 [ "$r" -ge 2 ] || fail "no red level title over the veil"
 # Letterbox bars: 30 black rows at the top and the bottom (the HUD text stands over them).
