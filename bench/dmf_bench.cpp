@@ -18,10 +18,14 @@
 #include "extern/platform.h"
 #include "level/dmf.h"
 #include "level/kovalevel.h"
+#include "benchsupport.h"
 
-static const char kBenchDir[] = "/tmp/kova_dmf_bench";
+// The game reads maps only from inside its data folder (the working directory): main makes a
+// scratch folder of this run's own, copies the real map in and works there, so every map and
+// texture below is named relative to it.
+static const char kRealMap[] = "world1_1.dmf";
 
-static std::string realMap() { return std::string(KOVA_REALDATA_DIR) + "/dmf/world1_1.dmf"; }
+static std::string realMap() { return kRealMap; }
 
 static long fileSize(const std::string& path) {
   struct stat info;
@@ -58,15 +62,14 @@ static std::string generatedMap(int objects) {
   static std::string done[8];
   static int made[8];
   int slot = objects % 8;
-  std::string path = std::string(kBenchDir) + "/generated" + std::to_string(objects) + ".dmf";
+  std::string path = "generated" + std::to_string(objects) + ".dmf";
   if (made[slot] == objects) return done[slot];
-  mkdir(kBenchDir, 0755);
-  mkdir((std::string(kBenchDir) + "/textures").c_str(), 0755);
-  mkdir((std::string(kBenchDir) + "/textures/lightmaps").c_str(), 0755);
-  writeTexture(std::string(kBenchDir) + "/textures/wall.tga", 200, 180, 150);
-  writeTexture(std::string(kBenchDir) + "/textures/floor.tga", 120, 140, 160);
-  writeTexture(std::string(kBenchDir) + "/textures/lightmaps/lm0.tga", 255, 230, 200);
-  writeTexture(std::string(kBenchDir) + "/textures/lightmaps/lm1.tga", 160, 160, 255);
+  mkdir("textures", 0755);
+  mkdir("textures/lightmaps", 0755);
+  writeTexture("textures/wall.tga", 200, 180, 150);
+  writeTexture("textures/floor.tga", 120, 140, 160);
+  writeTexture("textures/lightmaps/lm0.tga", 255, 230, 200);
+  writeTexture("textures/lightmaps/lm1.tga", 160, 160, 255);
 
   const int side = 32;
   std::string text = "DeleD Map File;\r\nVersion 1.1;\r\ngenerated;00FFFFFF;75;\r\n4;\r\n";
@@ -220,7 +223,7 @@ static bool openWindow() {
 }
 
 static bool readLevel(const std::string& path, dmf_file_t* df) {
-  kovaSetResDir((std::string(kBenchDir) + "/textures/").c_str());
+  kovaSetResDir("textures/");
   unsigned err = DMF_FILE_ERROR;
   quietly([&] { err = ReadDMF(df, path.c_str(), nullptr, TextureLoadCallback); });
   return err == DMF_NO_ERROR;
@@ -304,4 +307,15 @@ static void BM_DrawLevel(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawLevel)->Arg(0)->Arg(100)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  BenchScratch scratch;
+  const std::filesystem::path real = std::filesystem::path(KOVA_REALDATA_DIR) / "dmf" / kRealMap;
+  std::error_code absent;  // without the real map its cases report "map file absent"
+  std::filesystem::copy_file(real, scratch.root / kRealMap, absent);
+  if (chdir(scratch.root.c_str()) != 0) return 1;
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -7,7 +7,9 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "app/kovaframe.h"
@@ -149,7 +151,6 @@ void BM_EffectsPass(benchmark::State& state) {
   for (const BILLBOARD& b : billboardSlot) billboards += b.bilState;
   state.counters["live_billboards"] = billboards;
 }
-BENCHMARK(BM_EffectsPass)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // Whole frames at 800 x 600, cleared and swapped as the game does, with and without the
 // effects pass: their difference is what the pass adds to a frame (the swap's wait on the
@@ -170,9 +171,23 @@ void frames(benchmark::State& state, bool withEffects) {
 }
 void BM_FrameWithoutEffects(benchmark::State& state) { frames(state, false); }
 void BM_FrameWithEffects(benchmark::State& state) { frames(state, true); }
-BENCHMARK(BM_FrameWithoutEffects)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_FrameWithEffects)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// Each case runs 2 s by default, as the frame's figures are noisy; --benchmark_min_time given
+// on the command line (a quick check) takes its place.
+int main(int argc, char** argv) {
+  bool minTimeGiven = false;
+  for (int i = 1; i < argc; ++i) minTimeGiven |= std::strncmp(argv[i], "--benchmark_min_time", 20) == 0;
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  for (auto [name, run] : {std::pair{"BM_EffectsPass", BM_EffectsPass},
+                           std::pair{"BM_FrameWithoutEffects", BM_FrameWithoutEffects},
+                           std::pair{"BM_FrameWithEffects", BM_FrameWithEffects}}) {
+    benchmark::internal::Benchmark* bench = benchmark::RegisterBenchmark(name, run)->Unit(benchmark::kMillisecond);
+    if (!minTimeGiven) bench->MinTime(2.0);
+  }
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

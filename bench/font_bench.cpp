@@ -10,25 +10,25 @@
 #include "extern/platform.h"
 #include "font/gltexfont.h"
 #include "font/gltexfontcolor.h"
+#include "benchsupport.h"
 
 static const char kLine30[] = "Score 001200  Life 100  Dash 7";  // 30 characters
 
-// A 256 x 256 RGBA picture, as big as the game's font, written where the bench runs.
+// A 256 x 256 RGBA picture, as big as the game's font, written into the working folder (main
+// makes it a scratch folder of this run's own): the game reads fonts only from inside its data folder.
 static bool loadBenchFont() {
-  char path[] = "/tmp/kova_font_benchXXXXXX";
-  int fd = mkstemp(path);
-  if (fd < 0) return false;
+  static const char kPath[] = "benchfont.tga";
   std::string bytes(18, '\0');
   bytes[2] = 2;
   bytes[13] = 1;  // width 256
   bytes[15] = 1;  // height 256
   bytes[16] = 32;
   bytes.append(256 * 256 * 4, '\xff');
-  bool written = write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
-  close(fd);
-  int result = written ? fontLoad(path, 1) : 0;
-  unlink(path);
-  return result == 1;
+  FILE* file = std::fopen(kPath, "wb");
+  if (!file) return false;
+  bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  written = std::fclose(file) == 0 && written;
+  return written && fontLoad(kPath, 1) == 1;
 }
 
 static bool openWindow() {
@@ -90,4 +90,12 @@ static void BM_GlFinishAlone(benchmark::State& state) {
 }
 BENCHMARK(BM_GlFinishAlone)->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  BenchScratch scratch;
+  if (chdir(scratch.root.c_str()) != 0) return 1;
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

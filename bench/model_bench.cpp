@@ -2,7 +2,9 @@
 // and a frame of 20 animated models at 800 x 600.
 //
 // The demo models come from KOVA_DATA_DIR/models (or $KOVA_BENCH_MODELS); the real ones from
-// KOVA_REALDATA_DIR/ms3d. Both given as absolute paths. Run with --benchmark_repetitions=N to read medians.
+// KOVA_REALDATA_DIR/ms3d. The game reads models only from inside its data folder (the working
+// directory), so they are copied into a scratch folder of this run's own and loaded from there
+// by relative names. Run with --benchmark_repetitions=N to read medians.
 #include <GL/gl.h>
 #include <GL/glu.h>
 #include <benchmark/benchmark.h>
@@ -23,6 +25,7 @@
 #include "extern/multitexture.h"
 #include "extern/platform.h"
 #include "model/milkshapemodel.h"
+#include "benchsupport.h"
 
 namespace {
 
@@ -184,23 +187,38 @@ void BM_EmptyFrame(benchmark::State& state) {
   }
 }
 
-void registerAll() {
+// Copies the demo models to scratch/models and the largest real one to scratch/real, then
+// works in scratch: the game loads model textures from "./models/".
+void registerAll(const BenchScratch& scratch) {
   const char* override = std::getenv("KOVA_BENCH_MODELS");
   std::string demoDir = override ? override : std::string(KOVA_DATA_DIR) + "/models";
-  // The game loads model textures from "./models/": run where that is the demo folder.
-  if (chdir((demoDir + "/..").c_str()) != 0) std::fprintf(stderr, "no folder %s\n", demoDir.c_str());
-  for (const std::string& path : listModels(demoDir)) {
-    ModelFile file{"demo/" + baseName(path), path, {0, 0, 0}, 1};
-    if (measure(file)) demoModels.push_back(file);
-  }
+  std::error_code failed;
+  if (std::filesystem::is_directory(demoDir, failed))
+    benchCopyEntries(demoDir, scratch.root / "models");
+  else
+    std::fprintf(stderr, "no folder %s\n", demoDir.c_str());
   off_t largest = -1;
+  std::string largestPath;
   for (const std::string& path : listModels(std::string(KOVA_REALDATA_DIR) + "/ms3d")) {
     struct stat st;
     if (stat(path.c_str(), &st) == 0 && st.st_size > largest) {
       largest = st.st_size;
-      largestReal = {"real/" + baseName(path), path, {0, 0, 0}, 1};
+      largestPath = path;
     }
   }
+  if (largest >= 0) {
+    std::filesystem::create_directories(scratch.root / "real");
+    std::filesystem::copy_file(largestPath, scratch.root / "real" / baseName(largestPath));
+  }
+  if (chdir(scratch.root.c_str()) != 0) {
+    std::perror(scratch.root.c_str());
+    std::exit(1);
+  }
+  for (const std::string& path : listModels("models")) {
+    ModelFile file{"demo/" + baseName(path), path, {0, 0, 0}, 1};
+    if (measure(file)) demoModels.push_back(file);
+  }
+  if (largest >= 0) largestReal = {"real/" + baseName(largestPath), "real/" + baseName(largestPath), {0, 0, 0}, 1};
   std::vector<ModelFile> files = demoModels;
   if (largest >= 0 && measure(largestReal)) files.push_back(largestReal);
   for (const ModelFile& f : files) {
@@ -233,7 +251,9 @@ int main(int argc, char** argv) {
   std::ofstream table("/dev/fd/" + std::to_string(tableFd));
   if (!std::freopen("/dev/null", "w", stdout)) return 1;
   benchmark::Initialize(&argc, argv);
-  registerAll();
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  BenchScratch scratch;
+  registerAll(scratch);
   benchmark::ConsoleReporter reporter;
   reporter.SetOutputStream(&table);
   reporter.SetErrorStream(&std::cerr);
