@@ -132,18 +132,113 @@ wait_log() {
   return 1
 }
 
-# wait_screen NAME GEOMETRY MIN MAX SECONDS: takes screenshots NAME until the region's mean
-# brightness lies between MIN and MAX (0..255); the game's pace under load then matters not.
-wait_screen() {
-  for _ in $(seq $(($5 * 4))); do
-    shot "$1"
-    local m
-    m=$(mean "$1" "$2")
-    [ "$m" -ge "$3" ] && [ "$m" -le "$4" ] && return 0
+# wait_for SHOT SECONDS TEST...: takes screenshots SHOT until TEST holds for the latest one;
+# the game's pace under load then matters not.
+wait_for() {
+  local name=$1 seconds=$2
+  shift 2
+  for _ in $(seq $((seconds * 4))); do
+    shot "$name"
+    "$@" && return 0
     sleep 0.25
   done
   return 1
 }
 
-# tap WINDOW KEY: a key held long enough for a frame to see it, even on a busy machine.
-tap() { hold "$1" "$2"; sleep 0.2; release "$1" "$2"; }
+# mean_within SHOT GEOMETRY MIN MAX: whether the region's mean brightness lies in MIN..MAX.
+mean_within() {
+  local m
+  m=$(mean "$1" "$2")
+  [ "$m" -ge "$3" ] && [ "$m" -le "$4" ]
+}
+
+# wait_screen NAME GEOMETRY MIN MAX SECONDS: screenshots NAME until the region's mean
+# brightness lies between MIN and MAX (0..255).
+wait_screen() { wait_for "$1" "$5" mean_within "$1" "$2" "$3" "$4"; }
+
+# wait_steady NAME GEOMETRY MIN SECONDS: screenshots NAME until the region is at least MIN
+# bright and its mean has stayed within 2 over three shots: a fade has run its course.
+wait_steady() {
+  local name=$1 geometry=$2 least=$3 m previous=-100 same=0
+  for _ in $(seq $(($4 * 3))); do
+    shot "$name"
+    m=$(mean "$name" "$geometry")
+    if [ "$m" -ge "$least" ] && [ $((m - previous)) -le 2 ] && [ $((previous - m)) -le 2 ]; then
+      same=$((same + 1))
+      [ "$same" -ge 2 ] && return 0
+    else
+      same=0
+    fi
+    previous=$m
+    sleep 0.3
+  done
+  return 1
+}
+
+# hold_until WINDOW KEY SECONDS TEST...: holds KEY down until TEST holds (or SECONDS pass),
+# then lets it go. The title and end screens read the keys once a frame, and a frame on a
+# busy machine can take longer than any fixed tap: the key stays down until the game has
+# visibly reacted. Start it only once the screen is up, so the key goes down on that screen.
+hold_until() {
+  local window=$1 key=$2 deadline=$((SECONDS + $3)) status=1
+  shift 3
+  hold "$window" "$key"
+  while [ "$SECONDS" -le "$deadline" ]; do
+    "$@" && { status=0; break; }
+    kill -0 "$GAME_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  release "$window" "$key"
+  return "$status"
+}
+
+# shows SHOT TEST...: a screenshot SHOT, and whether TEST holds for it.
+shows() {
+  shot "$1"
+  shift
+  "$@"
+}
+
+# window_origin WINDOW: X0 and Y0, the window's upper-left corner on the screen.
+window_origin() {
+  X0=$(xwininfo -id "$1" | awk '/Absolute upper-left X/{print $4}')
+  Y0=$(xwininfo -id "$1" | awk '/Absolute upper-left Y/{print $4}')
+}
+
+# count SHOT GEOMETRY FX: pixels of a region for which the fx expression holds.
+count() {
+  convert "$WORK/$1.png" -crop "$2" +repage -fx "$3 ? 1 : 0" -format '%[fx:int(w*h*mean+0.5)]' info:
+}
+bright() { count "$1" "$2" 'intensity > 0.6'; }  # white text, a burst
+
+# end_screen_shown SHOT WIDTH HEIGHT: an end screen in the window at X0, Y0: white lines in
+# the lower half of a black window.
+end_screen_shown() {
+  [ "$(bright "$1" "${2}x$(($3 / 3))+$X0+$((Y0 + $3 / 2))")" -ge 50 ] && [ "$(mean "$1" "${2}x$(($3 / 2))+$X0+$Y0")" -le 5 ]
+}
+
+# prepare_arena ENEMIES NEXT: the campaign with level 1's enemies replaced by ENEMIES and
+# level 1 leading to NEXT.
+prepare_arena() {
+  mkdir -p "$WORK/run"
+  for entry in "$E2E_DATA"/*; do
+    [ "$(basename "$entry")" = def ] || ln -s "$entry" "$WORK/run/$(basename "$entry")"
+  done
+  cp -r "$E2E_DATA/def" "$WORK/run/def"
+  ENEMIES="$1" perl -0pi -e 's{<enemy>.*</enemy>\n}{$ENV{ENEMIES}\n}s' "$WORK/run/def/lvl1ent.xml"
+  NEXT="$2" perl -pi -e 's{<levelnext>.*</levelnext>}{<levelnext>$ENV{NEXT}</levelnext>}' "$WORK/run/def/lvl1.xml"
+  [ "$(grep -c '<enemy>' "$WORK/run/def/lvl1ent.xml")" = "$(printf '%s' "$1" | grep -o '<enemy>' | wc -l)" ] ||
+    fail "could not place the enemies"
+}
+
+# title_shown SHOT WIDTH HEIGHT: the title picture between its bars, in the window at X0, Y0.
+title_shown() { [ "$(mean "$1" "${2}x$(($3 * 3 / 5))+$X0+$((Y0 + $3 / 5))")" -ge 20 ]; }
+
+# start_level WINDOW [ENEMIES]: once the title is up, Space held until level 1 has loaded
+# (its ENEMIES, 1 unless told, added to the world).
+start_level() {
+  window_origin "$1"
+  wait_for title-first 30 title_shown title-first 800 600 || fail "no title screen"
+  hold_until "$1" space 60 enemies_added "${2:-1}" || fail "Space on the title did not load level 1"
+}
+enemies_added() { [ "$(grep -c 'Adding Enemy to Newton' "$WORK/run/kova.log" 2>/dev/null)" -ge "$1" ]; }
