@@ -3,11 +3,13 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 #include "app/kovagame.h"
 #include "app/kovaplayerctl.h"
+#include "app/kovasteer.h"
 #include "core/random_fl.h"
 #include "effects/kovaoverlay.h"
 #include "effects/kovaparticles2.h"
@@ -22,19 +24,43 @@ enum { ENM_IDLE = 0, ENM_WANDER = 1, ENM_CHASE = 2, ENM_ATTACK = 3, ENM_HIT = 4,
 static constexpr float CHASE_DISTANCE = 150.0f;
 static constexpr float ATTACK_DISTANCE = 10.0f;
 static constexpr int PRESET_DEATH = 3;
+// The entity files give turning and damage per frame of a 60 frames/s game; the rules
+// apply them per second so that every machine plays the same game.
+static constexpr float RULE_FRAMES_PER_SECOND = 60.0f;
+static constexpr float DAMAGE_PER_FRAME = 0.005f;  // of enmDamage
+// How far ahead a chasing enemy looks for a wall to go round.
+static constexpr float STEER_LOOKAHEAD = 24.0f;
 static constexpr int SND_KILL = 16;
 
 static float radians(float degrees) { return PI * degrees / 180.0f; }
 
-// Turns the enemy by its full turn speed towards target (a direction in the XZ plane).
-static void turnTowards(ENEMY* e, VECTOR* target) {
+static float degrees(float radians) { return radians * 180.0f / PI; }
+
+// Turns the enemy towards target (a direction in the XZ plane) by at most maxTurn degrees:
+// once it faces the target it stays on it. Returns how far off the target it still is.
+static float turnTowards(ENEMY* e, VECTOR* target, float maxTurn) {
   VECTOR BotHeading, CrossResult;
   const float a = radians(e->enmAngle);
   VectorLoad(&BotHeading, 10.0f * std::sin(a), 0.0f, 10.0f * std::cos(a));
   VectorNormalize(&BotHeading);
   VectorNormalize(target);
   VectorCrossProduct(&CrossResult, &BotHeading, target);
-  e->enmAngle += CrossResult.v[Y] > 0 ? e->enmTurnSpeed : -e->enmTurnSpeed;
+  const float dot = BotHeading.v[X] * target->v[X] + BotHeading.v[Z] * target->v[Z];
+  const float off = degrees(std::atan2(CrossResult.v[Y], dot));
+  const float turn = off > maxTurn ? maxTurn : (off < -maxTurn ? -maxTurn : off);
+  e->enmAngle += turn;
+  return off - turn;
+}
+
+// Contact damage as a steady rate: the fraction of a life point owed is carried over, so
+// that small damage values count and the loss per second does not depend on the frame rate.
+static void hurtPlayer(const ENEMY* e, double elapsed) {
+  PLAYER& player = kovaRun.player;
+  player.plyState = 4;
+  player.plyLifeLossCarry += DAMAGE_PER_FRAME * RULE_FRAMES_PER_SECOND * e->enmDamage * static_cast<float>(elapsed);
+  const int whole = static_cast<int>(player.plyLifeLossCarry);
+  player.plyTotalLife -= whole;
+  player.plyLifeLossCarry -= static_cast<float>(whole);
 }
 
 // How the level shows the enemy's kind; the shipped settings for a type without a row.
@@ -130,14 +156,17 @@ static void runEnemy(ENEMY* e, double elapsed, float px, float py, float pz) {
     advanceClip(e, CLIP_ATTACK);
     e->enmRandomTimer = 0.5f;
     e->enmState = ENM_ATTACK;
-    kovaRun.player.plyState = 4;
-    kovaRun.player.plyTotalLife = static_cast<int>(kovaRun.player.plyTotalLife - 0.005f * e->enmDamage);
+    // Nobody is hurt while the opening veil still hides the level.
+    if (kovaFadeGetState() != -1) hurtPlayer(e, elapsed);
   }
 
+  const float maxTurn = e->enmTurnSpeed * RULE_FRAMES_PER_SECOND * static_cast<float>(elapsed);
   if (e->enmState >= ENM_CHASE) {
     VECTOR BotPlayer;
-    VectorLoad(&BotPlayer, px - ex, 0.0f, pz - ez);
-    turnTowards(e, &BotPlayer);
+    float dx, dz;
+    kovaSteerTowards(kovaLevel.nWorld, ex, ey, ez, px, pz, STEER_LOOKAHEAD, &e->enmSteerSide, &dx, &dz);
+    VectorLoad(&BotPlayer, dx, 0.0f, dz);
+    e->enmAngleToPlayer = turnTowards(e, &BotPlayer, maxTurn);
   }
   if (e->enmState == ENM_IDLE) {
     e->enmRandomTimer -= static_cast<float>(elapsed);
@@ -156,7 +185,7 @@ static void runEnemy(ENEMY* e, double elapsed, float px, float py, float pz) {
     const float a = radians(e->enmRandomAngle);
     VECTOR wanted;
     VectorLoad(&wanted, 10.0f * std::sin(a), 0.0f, 10.0f * std::cos(a));
-    turnTowards(e, &wanted);
+    turnTowards(e, &wanted, maxTurn);
     playClip(e, animCurrEnm, ENM_WANDER, CLIP_WALK);
     if (e->enmRandomTimer <= 0) {
       e->enmRandomTimer = static_cast<float>(static_cast<int>(7 * kovaRandom()));
@@ -217,7 +246,11 @@ void EnmApplyForceAndTorque(PhysicsBody* body) {
   }
   if (e->enmState == ENM_WANDER || e->enmState == ENM_CHASE) {
     const float a = radians(e->enmAngle);
-    const float push[3] = {e->enmForwardSpeed * std::sin(a), 0.0f, e->enmForwardSpeed * std::cos(a)};
+    // A chaser runs at the player only as far as it faces the player: at full push it would
+    // circle a player it cannot turn to fast enough, and never reach it.
+    const float facing = e->enmState == ENM_CHASE ? std::max(0.0f, std::cos(radians(e->enmAngleToPlayer))) : 1.0f;
+    const float speed = e->enmForwardSpeed * facing;
+    const float push[3] = {speed * std::sin(a), 0.0f, speed * std::cos(a)};
     physicsBodyAddForce(body, push);
   }
   const float omega[3] = {0.0f, 0.1f, 0.0f};

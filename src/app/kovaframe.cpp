@@ -5,6 +5,7 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "app/kovaenemyai.h"
@@ -27,6 +28,18 @@ double mAccumulativeLoopTime = 0.0;
 FrameCost lastFrameCost = {};
 
 static double t = 0.0, t1 = 0.0;
+
+// A short red flash over the view whenever the player loses life.
+static constexpr float HIT_FLASH_SECONDS = 0.3f;
+static constexpr float HIT_FLASH_ALPHA = 0.45f;  // at the flash's start
+static float hitFlash = 0.0f;  // seconds of flash left
+static int lifeSeen = 0;       // the player's life at the previous frame
+
+static void updateHitFlash(double elapsed) {
+  hitFlash = std::max(0.0f, hitFlash - static_cast<float>(elapsed));
+  if (kovaRun.player.plyTotalLife < lifeSeen) hitFlash = HIT_FLASH_SECONDS;
+  lifeSeen = kovaRun.player.plyTotalLife;
+}
 
 static double secondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -170,6 +183,7 @@ static void screenPass(double elapsed) {
   selectUnit(GL_TEXTURE0_ARB);
   glDisable(GL_TEXTURE_2D);
   kovaCinemascope(kovaRun.width, kovaRun.height, kovaRun.CinemascopeLo, kovaRun.CinemascopeHi);
+  if (hitFlash > 0.0f) kovaHitFlash(HIT_FLASH_ALPHA * hitFlash / HIT_FLASH_SECONDS, kovaRun.width, kovaRun.height);
   if (kovaFadeGetState() == -1) {
     kovaFadeOut(static_cast<float>(0.5 * elapsed), static_cast<float>(kovaRun.width),
                 static_cast<float>(kovaRun.height));
@@ -177,7 +191,8 @@ static void screenPass(double elapsed) {
     fontColor(1, 0, 0);
     fontShadow();
     fontShadowColor(0, 0, 0);
-    kovaGlPrintCenterInColor(static_cast<float>(kovaRun.width), (kovaRun.height - 36) / 2,
+    // Above the player, who stands in the middle of the view, and below the HUD.
+    kovaGlPrintCenterInColor(static_cast<float>(kovaRun.width), (kovaRun.height - 36) * 3 / 4,
                              kovaLevel.fileLevelTitle.c_str(), 36.0f);
   }
   if (kovaFadeGetState() == 1 &&
@@ -220,7 +235,7 @@ void kovaFrame() {
   t1 = t;
 
   auto rulesStart = std::chrono::steady_clock::now();
-  kovaPlayerInputStep();
+  kovaPlayerInputStep(elapsed);
   kovaPlayerProbeStep();
   kovaPlayerDeathRule();
   double rules = secondsSince(rulesStart);
@@ -258,6 +273,7 @@ void kovaFrame() {
   kovaPlayerPickupStep(elapsed);
   kovaPlayerDashStep(elapsed);
   kovaEffectsPass(px, py, pz, elapsed);
+  updateHitFlash(elapsed);
   screenPass(elapsed);
   drawHud();
 

@@ -14,6 +14,7 @@
 
 #include <string>
 
+#include "app/kovaplayerctl.h"
 #include "core/kovamatrix.h"
 #include "core/kovavector.h"
 #include "gameplay/kovacharmodel.h"
@@ -48,7 +49,7 @@ struct KOVARUN {
   int volumeSfx = 200;                 // 0..255
   int volumeMusic = 150;               // 0..255
   float xpos = 400.0f, ypos = 300.0f;  // mouse reference point
-  float level = 1.5f;                  // camera distance factor
+  float level = KOVA_CAMERA_LEVEL_DEFAULT;  // camera distance factor
 };
 
 constexpr int LEVEL_BODY_SLOTS = 50;
@@ -56,6 +57,7 @@ constexpr int LEVEL_ENEMY_MODELS = 20;
 
 struct KOVALEVEL {
   PhysicsWorld* nWorld = nullptr;
+  PhysicsBody* playerBody = nullptr;
   PhysicsBody* newtonTmpCol[LEVEL_BODY_SLOTS] = {};  // the enemies' bodies, by enemy id
   MODEL Model;                                       // the player's
   MODEL Bonus;                                       // drawn for every bonus

@@ -129,6 +129,22 @@ static void drawTitleFrame(double elapsed) {
   platformSwapBuffers();
 }
 
+static bool keyDown(int key) { return platformGetKey(key) == KOVA_PRESS; }
+
+// A key as the title and end screens read it: it counts once it goes down while the screen
+// is up, so that a key still held from the screen before does not skip this one.
+struct ScreenKey {
+  int key;
+  bool seenUp;
+};
+
+static bool screenKeyPressed(ScreenKey* k) {
+  const bool down = keyDown(k->key);
+  const bool pressed = down && k->seenUp;
+  k->seenUp = !down;
+  return pressed;
+}
+
 // The title screen; returns when Space starts the chain, Esc quits or the window closes.
 static void titleScreen() {
   kovaSetResDir("./textures/");
@@ -146,7 +162,8 @@ static void titleScreen() {
   kovaRun.fileNextLevel = kovaRun.startLevel;
 
   double t1 = platformGetTime();
-  while (platformGetKey(KOVA_KEY_SPACE) != KOVA_PRESS) {
+  ScreenKey space = {KOVA_KEY_SPACE, false};
+  while (!screenKeyPressed(&space)) {
     const double t = platformGetTime();
     drawTitleFrame(t - t1);
     t1 = t;
@@ -161,7 +178,6 @@ static void titleScreen() {
   kovaTexManFreeList();
 }
 
-static bool keyDown(int key) { return platformGetKey(key) == KOVA_PRESS; }
 
 // The end screens' text size, smaller for a line that would otherwise run off both edges
 // (the congratulations line is wider than an 800-pixel window at 20).
@@ -170,41 +186,48 @@ static float fittingSize(const char* text) {
   return static_cast<float>(std::min(20, widest));
 }
 
-// One end screen: its lines until a leaving key is down or the window closes.
-static void endScreen(const char* text, const char* second, bool escapeLeaves) {
-  while (!keyDown(KOVA_KEY_SPACE) && !(escapeLeaves && keyDown(KOVA_KEY_ESCAPE)) && platformWindowIsOpen()) {
+// One end screen: its lines until a leaving key is pressed or the window closes.
+static void endScreen(const char* text, const char* second, const char* third, bool escapeLeaves) {
+  ScreenKey space = {KOVA_KEY_SPACE, false}, escape = {KOVA_KEY_ESCAPE, false};
+  const int y = (kovaRun.height - 36) / 4;
+  while (platformWindowIsOpen()) {
+    const bool spacePressed = screenKeyPressed(&space);
+    const bool escapePressed = screenKeyPressed(&escape);
+    if (spacePressed || (escapeLeaves && escapePressed)) break;
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glViewport(0, 0, kovaRun.width, kovaRun.height);
-    kovaGlPrintCenter(static_cast<float>(kovaRun.width), (kovaRun.height - 36) / 4, text, 1, fittingSize(text));
-    if (second)
-      kovaGlPrintCenter(static_cast<float>(kovaRun.width), (kovaRun.height - 36) / 4 - 30, second, 1,
-                        fittingSize(second));
+    kovaGlPrintCenter(static_cast<float>(kovaRun.width), y, text, 1, fittingSize(text));
+    if (second) kovaGlPrintCenter(static_cast<float>(kovaRun.width), y - 30, second, 1, fittingSize(second));
+    if (third) kovaGlPrintCenter(static_cast<float>(kovaRun.width), y - 60, third, 1, fittingSize(third));
     platformSwapBuffers();
   }
 }
 
-// The screen that follows a level, chosen by its outcome.
-static void showOutcome() {
+// The screen that follows a level, chosen by its outcome; levelScore is what the level added.
+static void showOutcome(int levelScore) {
+  char score[64], gained[64];
+  std::snprintf(score, sizeof score, "Score %d", kovaRun.player.plyScore);
+  std::snprintf(gained, sizeof gained, "Score %d ( this level %d )", kovaRun.player.plyScore, levelScore);
   switch (kovaRun.gameStat) {
     case -1:
       kovaRun.exiting = 0;
       kovaRun.running = 0;
-      endScreen("Back to menu ( press Escape / Space)", nullptr, true);
+      endScreen("Back to menu ( press Escape / Space)", score, nullptr, true);
       break;
     case 0:
       kovaRun.exiting = 0;
       kovaRun.running = 0;
       kovaRun.fileNextLevel = "";
-      endScreen("Too Bad ! ( press Space )", nullptr, false);
+      endScreen("Too Bad ! ( press Space )", score, nullptr, false);
       break;
     case 1:
       kovaRun.exiting = 1;
       // The last level's win finishes the game: say so before the title comes back.
       if (kovaRun.fileNextLevel == "end") {
         kovaRun.gameStat = 2;
-        endScreen("Congratulations ! You finished the game !", "( press Space / Esc )", true);
+        endScreen("Congratulations ! You finished the game !", "( press Space / Esc )", gained, true);
       } else {
-        endScreen("Good Job ! ( press Space )", nullptr, false);
+        endScreen("Good Job ! ( press Space )", gained, nullptr, false);
       }
       break;
     default:
@@ -227,12 +250,13 @@ static void levelChain() {
       kovaRun.exiting = 0;
       return;
     }
+    const int scoreBefore = kovaRun.player.plyScore;
     kovaLevelBegin();
     kovaLevelSetup();
     while (kovaRun.running) kovaFrame();
     kovaLevelTeardown();
     if (windowClosed()) return;
-    showOutcome();
+    showOutcome(kovaRun.player.plyScore - scoreBefore);
     if (windowClosed()) return;
   }
 }

@@ -2,6 +2,7 @@
 // and shots; the player's body callbacks; the floor and aiming rays; the following camera.
 #include "app/kovaplayerctl.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -27,6 +28,7 @@ static constexpr int SND_BONUS = 17;
 static constexpr int PRESET_SPRAY = 2;
 static constexpr float SPEED_FACTOR = 6.0f;
 static constexpr float GRAVITY = 80.0f;
+static constexpr double SPRAYS_PER_SECOND = 60.0;
 
 float levelLowestY = -1e9f;
 
@@ -39,6 +41,7 @@ static int animCurr = 0;                      // the player's clip: 0 none yet, 
 static double forwardspeed = 0.0;
 static double strafeangle = 0.0;
 static VECTOR VTmp;
+static double sprayDue = 1.0;  // Insert sprays owed, the whole ones spawned at once
 
 static float radians(double degrees) { return PI * static_cast<float>(degrees) / 180.0f; }
 
@@ -82,8 +85,9 @@ void MousePosFun(int x, int y) {
 }
 
 void MouseWheelFun(int pos) {
-  kovaRun.level -= 0.1f * pos;
-  std::printf("mwheel msg x#%d %f\n", pos, kovaRun.level);
+  float& level = kovaRun.level;
+  level = std::min(KOVA_CAMERA_LEVEL_MAX, std::max(KOVA_CAMERA_LEVEL_MIN, level - 0.1f * pos));
+  std::printf("mwheel msg x#%d %f\n", pos, level);
 }
 
 void MouseButtonFun(int button, int action) {
@@ -172,7 +176,7 @@ static void selectClip(int clip) {
   Model_Restart(&kovaLevel.Model);
 }
 
-void kovaPlayerInputStep() {
+void kovaPlayerInputStep(double elapsed) {
   forwardspeed = 0.0;
   strafeangle = 0.0;
   const double s = 10.0 * SPEED_FACTOR;
@@ -217,10 +221,16 @@ void kovaPlayerInputStep() {
   }
   if (kovaRun.player.plyState == 4) playerClip(CLIP_HIT);
 
+  // A held Insert key sprays SPRAYS_PER_SECOND streams, the first one at once.
   if (platformGetKey(KOVA_KEY_INSERT) == KOVA_PRESS) {
-    // Without preset 2 nothing is spawned and the last stream stays the last.
-    if (particleStm* spray = kovaAddDynPStmSlot(kovaLevel.DynPStm, kovaLevel.PresetPStm, PRESET_SPRAY))
-      kovaLevel.DynPStm = spray;
+    sprayDue += SPRAYS_PER_SECOND * elapsed;
+    for (; sprayDue >= 1.0; sprayDue -= 1.0) {
+      // Without preset 2 nothing is spawned and the last stream stays the last.
+      if (particleStm* spray = kovaAddDynPStmSlot(kovaLevel.DynPStm, kovaLevel.PresetPStm, PRESET_SPRAY))
+        kovaLevel.DynPStm = spray;
+    }
+  } else {
+    sprayDue = 1.0;
   }
 
   const double heading = PI * static_cast<float>(kovaPlayerCtl.rot_y) / 180.0;
@@ -256,15 +266,46 @@ void kovaPlayerDeathRule() {
   kovaRun.gameStat = 0;
 }
 
+// How far from the player the eye may come along one direction: the whole way, or to the
+// gap in front of the first wall.
+static float eyeReach(float px, float py, float pz, const float* dir, float distance) {
+  const double free = kovaGetIntersect(px, py, pz, px + dir[0] * distance, py + dir[1] * distance,
+                                       pz + dir[2] * distance, distance);
+  if (free >= distance) return distance;
+  return static_cast<float>(std::max(0.0, free - KOVA_CAMERA_WALL_GAP));
+}
+
 void kovaPlayerCameraStep() {
   const float px = static_cast<float>(kovaPlayerCtl.MtxPlayer.m[12]);
   const float py = static_cast<float>(kovaPlayerCtl.MtxPlayer.m[13]);
   const float pz = static_cast<float>(kovaPlayerCtl.MtxPlayer.m[14]);
   const float rot_Tmp = static_cast<float>(kovaWrapAngle(kovaPlayerCtl.rot_y + 180.0));
   const float a = radians(rot_Tmp);
-  VectorLoad(&kovaPlayerCtl.Veye, px + 100.0f * std::sin(a) * kovaRun.level, py + 100.0f * kovaRun.level,
-             pz + 100.0f * std::cos(a) * kovaRun.level);
-  if (dashArmed() && is_dashing != 0.0f) {
+  const float back = 100.0f * kovaRun.level, up = 100.0f * KOVA_CAMERA_RISE * kovaRun.level;
+  const float distance = std::sqrt(back * back + up * up);
+  // A wall between the player and the wanted eye would hide the player. The eye first comes
+  // forward to just in front of it; where that brings it too close to see the player, it
+  // swings up over the player instead (a steeper view sees past the wall), taking the first
+  // elevation that keeps it KOVA_CAMERA_NEAREST away, or failing that the one that keeps the
+  // most.
+  const float lowest = std::atan2(up, back), highest = radians(KOVA_CAMERA_STEEPEST);
+  float eye[3] = {0.0f, 0.0f, 0.0f};
+  float bestReach = -1.0f;
+  bool clear = false;
+  for (int step = 0; step <= KOVA_CAMERA_SWING_STEPS; ++step) {
+    const float elevation = lowest + (highest - lowest) * step / KOVA_CAMERA_SWING_STEPS;
+    const float dir[3] = {std::sin(a) * std::cos(elevation), std::sin(elevation), std::cos(a) * std::cos(elevation)};
+    const float reach = eyeReach(px, py, pz, dir, distance);
+    if (reach > bestReach) {
+      bestReach = reach;
+      for (int i = 0; i < 3; ++i) eye[i] = dir[i] * reach;
+    }
+    clear = reach >= distance;
+    if (reach >= std::min(distance, KOVA_CAMERA_NEAREST)) break;
+  }
+  VectorLoad(&kovaPlayerCtl.Veye, px + eye[0], py + eye[1], pz + eye[2]);
+  // The dash shakes the eye sideways, but never into a wall.
+  if (clear && dashArmed() && is_dashing != 0.0f) {
     const float dashValue = kovaRun.player.plyCurrentDash / 3.0f;
     const double r = kovaRandom();
     const float n = static_cast<float>(static_cast<int>(r * (2 * dashValue + 1))) - dashValue;

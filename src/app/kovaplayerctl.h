@@ -25,13 +25,26 @@ double kovaGetIntersect(float x, float y, float z, float x1, float y1, float z1,
 double kovaWrapAngle(double angle);
 
 // --- Per-frame steps, in the frame's order ---
-void kovaPlayerInputStep();
+void kovaPlayerInputStep(double elapsed);
 void kovaPlayerProbeStep();
 void kovaPlayerDeathRule();
 void kovaPlayerCameraStep();
 void kovaPlayerFireStep(double elapsed);
 void kovaPlayerPickupStep(double elapsed);
 void kovaPlayerDashStep(double elapsed);
+
+// The camera: the eye sits 100 x level behind the player and KOVA_CAMERA_RISE x 100 x level
+// above it, looking at it, and never farther than the nearest wall on the way there minus a
+// small gap; a wall close behind swings it up over the player, in steps up to
+// KOVA_CAMERA_STEEPEST degrees. The wheel keeps level between the two bounds.
+constexpr float KOVA_CAMERA_RISE = 0.5f;
+constexpr float KOVA_CAMERA_LEVEL_DEFAULT = 0.6f;
+constexpr float KOVA_CAMERA_LEVEL_MIN = 0.3f;
+constexpr float KOVA_CAMERA_LEVEL_MAX = 2.0f;
+constexpr float KOVA_CAMERA_WALL_GAP = 2.0f;
+constexpr float KOVA_CAMERA_NEAREST = 20.0f;  // the eye comes no closer, unless walls leave no room
+constexpr float KOVA_CAMERA_STEEPEST = 85.0f;
+constexpr int KOVA_CAMERA_SWING_STEPS = 6;
 
 // Depth below the level's lowest point at which a fall costs all life.
 constexpr float KOVA_FALL_DEPTH = 200.0f;

@@ -37,7 +37,6 @@ static float playerStart[3];
 // What only the setup needs of the level: the material groups, the player's body and the
 // files the definition names.
 static int MtlDefault = 0, MtlLvl = 0, MtlPlyr = 0, MtlEnm = 0;
-static PhysicsBody* playerBody = nullptr;
 static std::string fileEntity, filePreset, fileDMF, fileMusic;
 
 // Ends the process over missing level data: the log says why, and standard error says it
@@ -103,17 +102,17 @@ static std::string readLevelDefinition() {
 static void createPlayerBody() {
   const float radius = kovaBodyRadius(kovaRun.player.plyRadiusCol);
   PhysicsShape* sphere = physicsCreateSphere(kovaLevel.nWorld, radius, radius, radius);
-  playerBody = physicsCreateBody(kovaLevel.nWorld, sphere);
+  kovaLevel.playerBody = physicsCreateBody(kovaLevel.nWorld, sphere);
   kovalog("- kova \tlog : Adding Player to Newton !\n");
-  physicsBodySetMassMatrix(playerBody, 40.0f, 1.0f, 1.0f, 1.0f);
-  physicsBodySetForceCallback(playerBody, PhysicsApplyForceAndTorque);
-  physicsBodySetTransformCallback(playerBody, PhysicsSetTransform);
-  physicsWorldWakeBody(kovaLevel.nWorld, playerBody);
-  physicsBodySetAutoSleep(playerBody, 0);
+  physicsBodySetMassMatrix(kovaLevel.playerBody, 40.0f, 1.0f, 1.0f, 1.0f);
+  physicsBodySetForceCallback(kovaLevel.playerBody, PhysicsApplyForceAndTorque);
+  physicsBodySetTransformCallback(kovaLevel.playerBody, PhysicsSetTransform);
+  physicsWorldWakeBody(kovaLevel.nWorld, kovaLevel.playerBody);
+  physicsBodySetAutoSleep(kovaLevel.playerBody, 0);
   float matrix[16];
   identityAt(matrix, playerStart[0], playerStart[1], playerStart[2]);
-  physicsBodySetMatrix(playerBody, matrix);
-  PhysicsSetTransform(playerBody, matrix);
+  physicsBodySetMatrix(kovaLevel.playerBody, matrix);
+  PhysicsSetTransform(kovaLevel.playerBody, matrix);
   physicsReleaseShape(kovaLevel.nWorld, sphere);
 }
 
@@ -128,8 +127,8 @@ static void setMaterialRules() {
   MtlEnm = physicsMaterialCreateGroup(kovaLevel.nWorld);
   physicsMaterialSetFriction(kovaLevel.nWorld, MtlPlyr, MtlLvl, 0.9f, 0.3f);
   physicsMaterialSetElasticity(kovaLevel.nWorld, MtlPlyr, MtlLvl, 0.01f);
-  physicsBodySetMaterialGroup(playerBody, MtlPlyr);
-  physicsBodySetLinearDamping(playerBody, 1.0f);
+  physicsBodySetMaterialGroup(kovaLevel.playerBody, MtlPlyr);
+  physicsBodySetLinearDamping(kovaLevel.playerBody, 1.0f);
 }
 
 static void loadModel(MODEL* model, const char* file) {
@@ -207,6 +206,7 @@ void kovaLevelSetup() {
   VectorLoad(&kovaPlayerCtl.VplayerStrafe, 0.0f, 0.0f, 0.0f);
   MatrixLoadIdentity(&kovaPlayerCtl.MtxPlayer);
   kovaRun.player.plyTotalLife = 100;
+  kovaRun.player.plyLifeLossCarry = 0.0f;
   kovaRun.player.plyRadiusCol = 2.5f;
   kovaRun.player.plyCurrentWeapon = 1;
   kovaRun.player.plyCurrentWPower = 10.0f;
@@ -304,7 +304,7 @@ void kovaLevelTeardown() {
   glDeleteLists(kovaLevel.dmf.glDisplayList, 1);
   physicsDestroyWorld(kovaLevel.nWorld);
   kovaLevel.nWorld = nullptr;
-  playerBody = nullptr;
+  kovaLevel.playerBody = nullptr;
   for (PhysicsBody*& body : kovaLevel.newtonTmpCol) body = nullptr;
   kovaFreeEnmList(kovaLevel.enemyList);
   kovaLevel.enemyList = nullptr;

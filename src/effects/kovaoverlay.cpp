@@ -142,6 +142,14 @@ void kovaCinemascope(int resX, int resY, int cinemascopeLo, int cinemascopeHi) {
              static_cast<float>(resY));
 }
 
+void kovaHitFlash(float alpha, int resX, int resY) {
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glColor4f(1, 0, 0, alpha);
+  screenQuad(0, 0, static_cast<float>(resX), static_cast<float>(resY));
+  glDisable(GL_BLEND);
+}
+
 void kovaFadeSetState(int state) {
   fadeState = state;
   if (state == -1)

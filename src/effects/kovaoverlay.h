@@ -12,6 +12,9 @@ void kovaBoxDraw(float length, float width, float height, float offX, float offY
 // Two black bars: 0 to cinemascopeLo, and cinemascopeLo + cinemascopeHi to resY.
 void kovaCinemascope(int resX, int resY, int cinemascopeLo, int cinemascopeHi);
 
+// A red tint of the given opacity (0 to 1) over the whole screen: the player was hurt.
+void kovaHitFlash(float alpha, int resX, int resY);
+
 // --- the fade veil: 0 idle, -1 lifting (from black), 1 falling (to black)
 void kovaFadeSetState(int state);
 int kovaFadeGetState();

@@ -55,6 +55,18 @@ Callbacks callbacks;
 bool keyRepeat = false;
 Script script;
 
+// GLFW drops a cursor event at the position it reported last, and a warp of the pointer by
+// the game does not count as reported: after a move to x and the game's warp back to the
+// centre, the next move to x again would be lost, and a steady motion would turn in uneven
+// steps. So the platform reads the pointer itself after each poll and reports every change
+// since its last report or warp.
+struct Pointer {
+  bool known = false;
+  double x = 0.0, y = 0.0;
+  bool focused = false;  // whether the window has the keyboard and mouse, from GLFW's events
+};
+Pointer pointer;
+
 bool validKey(int key) { return key >= 0 && key <= KOVA_KEY_LAST; }
 bool validButton(int button) { return button >= 0 && button <= KOVA_MOUSE_BUTTON_LAST; }
 
@@ -68,9 +80,26 @@ void onKey(GLFWwindow*, int key, int, int action, int) {
   callbacks.key(key, action == GLFW_PRESS ? KOVA_PRESS : KOVA_RELEASE);
 }
 
-void onCursor(GLFWwindow*, double x, double y) {
-  if (!script.active && callbacks.mousePos) callbacks.mousePos(static_cast<int>(x), static_cast<int>(y));
+// Reports the pointer when it moved since the last report or warp; only while the window has
+// the focus, so that moving the mouse over other windows neither turns the player nor has
+// the game pull the pointer back.
+void reportPointer() {
+  if (!window || !callbacks.mousePos) return;
+  if (!pointer.focused) {
+    // Where the pointer went meanwhile is no move: it counts again from where focus finds it.
+    pointer.known = false;
+    return;
+  }
+  double x, y;
+  glfwGetCursorPos(window, &x, &y);
+  const bool moved = pointer.known && (x != pointer.x || y != pointer.y);
+  pointer.known = true;
+  pointer.x = x;
+  pointer.y = y;
+  if (moved) callbacks.mousePos(static_cast<int>(x), static_cast<int>(y));
 }
+
+void onFocus(GLFWwindow*, int focused) { pointer.focused = focused == GLFW_TRUE; }
 
 void onScroll(GLFWwindow*, double, double yoffset) {
   if (!script.active && callbacks.mouseWheel) callbacks.mouseWheel(static_cast<int>(yoffset));
@@ -148,6 +177,7 @@ const char* platformInitError() { return initError.c_str(); }
 void platformTerminate() {
   glfwTerminate();
   window = nullptr;
+  pointer = Pointer();
 }
 
 int platformOpenWindow(int width, int height, int fullscreen, int hidden) {
@@ -169,10 +199,12 @@ int platformOpenWindow(int width, int height, int fullscreen, int hidden) {
     }
   }
   window = glfwCreateWindow(width, height, "Kova", monitor, nullptr);
+  pointer = Pointer();
   if (!window) return 0;
   glfwMakeContextCurrent(window);
+  pointer.focused = glfwGetWindowAttrib(window, GLFW_FOCUSED) == GLFW_TRUE;
+  glfwSetWindowFocusCallback(window, onFocus);
   glfwSetKeyCallback(window, onKey);
-  glfwSetCursorPosCallback(window, onCursor);
   glfwSetScrollCallback(window, onScroll);
   glfwSetMouseButtonCallback(window, onButton);
   glfwSetFramebufferSizeCallback(window, onSize);
@@ -199,7 +231,10 @@ void platformSwapBuffers() {
 
 void platformPollEvents() {
   glfwPollEvents();
-  if (!script.active) return;
+  if (!script.active) {
+    reportPointer();
+    return;
+  }
   script.time += script.frameTime;
   script.frames++;
   deliverScriptEvents();
@@ -231,7 +266,11 @@ void platformHideCursor() {
 }
 
 void platformSetMousePos(int x, int y) {
-  if (window && !script.active) glfwSetCursorPos(window, x, y);
+  if (!window || script.active) return;
+  glfwSetCursorPos(window, x, y);
+  pointer.known = true;
+  pointer.x = x;
+  pointer.y = y;
 }
 
 int platformGetKey(int key) {

@@ -3,6 +3,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -60,7 +61,9 @@ void kovaAddBulletSlot(float elapsed, float angle, float dist, float x, float y,
     b->bulPosZ = z;
     b->bulRadiusCol = w.bulRadiusCol;
     b->bulDamage = w.bulDamage;
-    bulletDelay = 0;
+    // The time past the delay counts towards the next shot (at most one frame's worth, so
+    // that a pause in firing gives no burst): the rate of fire is the same at any frame rate.
+    bulletDelay = std::min(bulletDelay - bulletMaxDelay, elapsed);
     kovaSoundPlay(w.fireSound);
     return;
   }

@@ -24,6 +24,7 @@ struct ENEMY {
   float enmRandomTimer;
   float enmRandomAngle;
   float enmRadiusCol;
+  int enmSteerSide;  // which way round the wall in its way it goes: 0 none, +1 or -1
   int enmTotalLife;
   int enmDamage;
   int bindId;

@@ -5,9 +5,11 @@ const CLIPSET kovaStandardClips = {{{5, 20}, {25, 35}, {40, 45}, {50, 60}}};
 
 static const ENEMYKIND kinds[] = {
     // type, name, model, counts, clips, speed, turn, radius, life, damage
-    {1, "zumbiz", "models/zumbiz.ms3d", true, kovaStandardClips, 1100, 1.5f, 2.0f, 6, 10},  // slow, steady
-    {2, "ninbotz", "models/ninbotz.ms3d", true, kovaStandardClips, 1600, 2.5f, 1.8f, 4, 8},  // quick, frail
-    {3, "golem2", "models/golem2.ms3d", true, kovaStandardClips, 900, 1.0f, 2.6f, 14, 20},  // slow, tough
+    {1, "zumbiz", "models/zumbiz.ms3d", true, kovaStandardClips, 1100, 1.5f, 2.0f, 6, 6},  // slow, steady
+    {2, "ninbotz", "models/ninbotz.ms3d", true, kovaStandardClips, 1600, 2.5f, 1.8f, 4, 5},  // quick, frail
+    // Slow and tough; small enough to come within attacking distance of the player, and quick
+    // enough to turn that it does not circle the player instead.
+    {3, "golem2", "models/golem2.ms3d", true, kovaStandardClips, 900, 2.0f, 2.2f, 14, 12},
 };
 
 const ENEMYKIND* kovaEnemyKind(int enmType) {

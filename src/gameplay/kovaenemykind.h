@@ -25,8 +25,8 @@ struct ENEMYKIND {
   const char* modelFile;    // loaded by the level setup for every enemy of the kind
   bool countsForWin;        // the level is won when every counted enemy is dead
   CLIPSET clips;
-  // What the campaign generator writes for the kind on a fair first level; the game itself
-  // takes the entity file's values.
+  // What the campaign generator writes for the kind, scaled by each level (these are the last
+  // level's values); the game itself takes the entity file's values.
   float forwardSpeed, turnSpeed, colRadius, life, damage;
 };
 

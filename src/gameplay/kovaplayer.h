@@ -39,6 +39,7 @@ struct PLAYER {
   float plyRandomTimer;
   float plyRadiusCol;
   int plyTotalLife;
+  float plyLifeLossCarry;  // contact damage not yet whole enough to take a life point
   int bindId;
   int plyModelId;
 };

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/kovagame.h"
+#include "app/kovaplayerctl.h"
 #include "effects/kovaoverlay.h"
 #include "effects/kovaparticles2.h"
 #include "extern/physics.h"
@@ -213,7 +214,7 @@ TEST_F(Combat, ShotsShowBlueWhateverTextureThePlayerModelLeftBound) {
   const BULLET& shot = bulletSlot[0];
   ASSERT_GT(shot.bulLife, 0.0f) << "no shot in flight";
   const Rgb c = pixelAt(shot.bulPosX, shot.bulPosY + 6, shot.bulPosZ);
-  kovaRun.level = 1.5f;
+  kovaRun.level = KOVA_CAMERA_LEVEL_DEFAULT;
   EXPECT_GE(c.b, 250) << c.r << " " << c.g << " " << c.b;
   EXPECT_GE(c.b - std::max(c.r, c.g), 150) << c.r << " " << c.g << " " << c.b;
 }

@@ -128,6 +128,14 @@ void Playtest::placeEnemy(int i, float dx, float dy, float dz) {
   physicsBodySetMatrix(kovaLevel.newtonTmpCol[i], matrix);
 }
 
+void Playtest::placePlayer(float x, float z) {
+  float matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, py(), z, 1};
+  const float still[3] = {0.0f, 0.0f, 0.0f};
+  physicsBodySetMatrix(kovaLevel.playerBody, matrix);
+  physicsBodySetVelocity(kovaLevel.playerBody, still);
+  PhysicsSetTransform(kovaLevel.playerBody, matrix);
+}
+
 float Playtest::px() const { return static_cast<float>(kovaPlayerCtl.MtxPlayer.m[12]); }
 float Playtest::py() const { return static_cast<float>(kovaPlayerCtl.MtxPlayer.m[13]); }
 float Playtest::pz() const { return static_cast<float>(kovaPlayerCtl.MtxPlayer.m[14]); }

@@ -38,6 +38,8 @@ class Playtest : public ::testing::Test {
   void settle();
   // Places enemy i (in list order) at the player's position plus (dx, dy, dz).
   void placeEnemy(int i, float dx, float dy, float dz);
+  // Moves the player to (x, its height, z) and stops it there.
+  void placePlayer(float x, float z);
   float px() const;
   float py() const;
   float pz() const;

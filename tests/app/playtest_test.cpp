@@ -12,6 +12,7 @@
 
 #include "app/kovaframe.h"
 #include "app/kovagame.h"
+#include "app/kovaplayerctl.h"
 #include "app/kovasetup.h"
 #include "effects/kovaoverlay.h"
 #include "extern/platform.h"
@@ -119,19 +120,24 @@ TEST_F(Playtest, EnemyJustInside150ChasesAndOneAt150DoesNot) {
   EXPECT_NE(kovaLevel.enemyList->next->enmState, 2);
 }
 
-TEST_F(Playtest, EachAttackingEnemyTakesOneLifePointPerFrame) {
-  loadLevel({{1, 100.0f, 10.0f, 400.0f}, {2, 100.0f, 10.0f, -400.0f}});
+TEST_F(Playtest, NoEnemyHurtsThePlayerWhileTheOpeningVeilIsUp) {
+  loadLevel({{1, 100.0f, 10.0f, 400.0f, 0.0f, 0.0f, 10.0f, 100.0f}});
   settle();
-  mAccumulativeLoopTime = 0.0;
-  placeEnemy(0, 5.0f, 0.0f, 0.0f);
-  placeEnemy(1, 1000.0f, 0.0f, 0.0f);
+  ASSERT_EQ(kovaFadeGetState(), -1);
   const int life = kovaRun.player.plyTotalLife;
-  frames(1, 0.002);
-  EXPECT_EQ(kovaRun.player.plyTotalLife, life - 1);
-  EXPECT_EQ(kovaLevel.enemyList->enmState, 3);
-  placeEnemy(1, -5.0f, 0.0f, 0.0f);
-  frames(1, 0.002);
-  EXPECT_EQ(kovaRun.player.plyTotalLife, life - 3);
+  for (int i = 0; i < 100 && kovaFadeGetState() == -1; ++i) {
+    placeEnemy(0, 5.0f, 0.0f, 0.0f);
+    frames(1);
+    ASSERT_EQ(kovaLevel.enemyList->enmState, 3) << "frame " << i;
+  }
+  EXPECT_EQ(kovaRun.player.plyTotalLife, life);
+  frames(150);  // the veil is gone
+  ASSERT_EQ(kovaFadeGetState(), 0);
+  for (int i = 0; i < 100; ++i) {
+    placeEnemy(0, 5.0f, 0.0f, 0.0f);
+    frames(1);
+  }
+  EXPECT_NEAR(kovaRun.player.plyTotalLife, life - 30, 1) << "damage 100 takes 30 points a second";
 }
 
 TEST_F(Playtest, LifeAtZeroEndsTheLevelAsLostAfterTheOneSecondFade) {
@@ -319,20 +325,32 @@ TEST_F(Playtest, VolumeKeysStepByThreeWithinTheirRange) {
   }
 }
 
-TEST_F(Playtest, MouseTurnsTheHeadingAndTheWheelMovesTheCamera) {
+TEST_F(Playtest, MouseTurnsTheHeadingAndTheWheelMovesTheCameraWithinBounds) {
   loadLevel(kLoneEnemy);
   settle();
-  kovaPlayerCtl.rot_y = 90.0;
+  kovaPlayerCtl.rot_y = 270.0;  // the yard is open behind the start
   platformScriptMouseMove(static_cast<int>(kovaRun.xpos) + 10, static_cast<int>(kovaRun.ypos));
   frames(1);
-  EXPECT_NEAR(kovaPlayerCtl.rot_y, 87.0, 1e-9);
+  EXPECT_NEAR(kovaPlayerCtl.rot_y, 267.0, 1e-9);
   EXPECT_EQ(kovaRun.xpos, kovaRun.screen_width / 2);
   const float before = kovaRun.level;
   platformScriptMouseWheel(1);
   frames(2);
   EXPECT_NEAR(kovaRun.level, before - 0.1f, 1e-6);
-  // One wheel step brings the eye 10 units closer and 10 lower.
-  EXPECT_NEAR(kovaPlayerCtl.Veye.v[Y] - py(), 100.0f * kovaRun.level, 1e-3);
+  // One wheel step brings the eye 10 units closer and 5 lower.
+  EXPECT_NEAR(kovaPlayerCtl.Veye.v[Y] - py(), 100.0f * KOVA_CAMERA_RISE * kovaRun.level, 1e-3);
+  EXPECT_NEAR(std::hypot(kovaPlayerCtl.Veye.v[X] - px(), kovaPlayerCtl.Veye.v[Z] - pz()), 100.0f * kovaRun.level, 1e-3);
+
+  // However far the wheel turns, the eye stays over the player and at a sensible distance.
+  for (int step : {1, -1}) {
+    for (int i = 0; i < 40; ++i) {
+      platformScriptMouseWheel(step);
+      frames(1);
+      ASSERT_GT(kovaPlayerCtl.Veye.v[Y], py()) << "wheel " << step << " x " << i;
+    }
+    EXPECT_FLOAT_EQ(kovaRun.level, step > 0 ? KOVA_CAMERA_LEVEL_MIN : KOVA_CAMERA_LEVEL_MAX);
+  }
+  kovaRun.level = KOVA_CAMERA_LEVEL_DEFAULT;
 }
 
 // The demo level has every texture; what a modder forgets is named in kova.log once per

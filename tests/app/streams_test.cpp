@@ -29,7 +29,9 @@ class Streams : public Playtest {};
 TEST_F(Streams, HeldInsertStaysWithinTheCapAndTheLevelEndReleasesEveryStream) {
   loadLevel({{1, 100.0f, 10.0f, 400.0f}});
   settle();
-  const int frames = DYNPSTMMAXNUM + 40;
+  // Insert sprays 60 streams a second; the frames here are 0.01 s long.
+  const int wanted = DYNPSTMMAXNUM + 40;
+  const int frames = wanted * 100 / 60 + 2;
   testing::internal::CaptureStdout();
   platformScriptKey(KOVA_KEY_INSERT, KOVA_PRESS);
   for (int i = 0; i < frames; ++i) {
@@ -39,7 +41,7 @@ TEST_F(Streams, HeldInsertStaysWithinTheCapAndTheLevelEndReleasesEveryStream) {
   platformScriptKey(KOVA_KEY_INSERT, KOVA_RELEASE);
   const std::string play = testing::internal::GetCapturedStdout();
   const int added = countOf(play, " Adding Dyn PStm : ");
-  ASSERT_GE(added, frames) << "Insert spawns a stream every frame";
+  ASSERT_GE(added, wanted) << "Insert sprays 60 streams a second";
   EXPECT_EQ(lengthOf(kovaGetDynPStm()), DYNPSTMMAXNUM);
   EXPECT_EQ(countOf(play, "#dealloc PStm : "), added - DYNPSTMMAXNUM) << "the oldest retired as new ones came";
 

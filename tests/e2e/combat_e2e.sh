@@ -30,13 +30,13 @@ enter_level() {
 # at_least MEASURE SHOT GEOMETRY N: whether MEASURE counts N pixels or more in the region.
 at_least() { [ "$("$1" "$2" "$3")" -ge "$4" ]; }
 
-# Holds fire until the target dies. Shots: calm before, firing while firing, kill once the
-# burst shows after the kill; with "bonus", also bonus once the spawn flash has gone.
+# Holds fire until the target dies. Shots: calm before, firing while firing; with "bonus",
+# kill once the burst shows after the kill and bonus once the spawn flash has gone.
 fight_target() {
-  # In screen coordinates: the line of fire from the player (400, 297) to the target (400, 228),
+  # In screen coordinates: the line of fire from the player (400, 300) to the target (400, 200),
   # and the target's place.
-  local lane="80x200+$((X0 + 360))+$((Y0 + 120))" place="80x80+$((X0 + 360))+$((Y0 + 190))"
-  local spot="40x40+$((X0 + 380))+$((Y0 + 208))" before after
+  local lane="80x200+$((X0 + 360))+$((Y0 + 110))" place="80x80+$((X0 + 360))+$((Y0 + 160))"
+  local spot="60x60+$((X0 + 370))+$((Y0 + 170))" before after
   shot calm
   xdotool mousedown 1
   before=$(blue calm "$lane")
@@ -46,14 +46,17 @@ fight_target() {
   [ "$after" -ge $((before + 4)) ] || { xdotool mouseup 1; fail "no blue shots in the line of fire ($before calm, $after firing)"; }
   wait_stdout " adding bonus : " 30 || { xdotool mouseup 1; fail "the target did not die"; }
   xdotool mouseup 1
+  [ "$(grep -c ' adding bullet : ' "$WORK/stdout")" -ge 6 ] || fail "fewer than six shots for a kill"
+  # The burst is looked for where the level goes on after the kill: where the kill ends the
+  # chain, the closing fade darkens it within a second, and a screenshot on a busy machine
+  # can come later than that.
+  [ "${1:-}" = bonus ] || return 0
   # The burst is short: screenshots from the moment of the kill until it shows.
   before=$(bright calm "$place")
   wait_for kill 3 at_least bright kill "$place" $((before + 40))
   after=$(bright kill "$place")
   echo "bright pixels at the target's place: $before calm, $after after the kill"
   [ "$after" -ge $((before + 40)) ] || fail "no burst at the kill ($before calm, $after after)"
-  [ "$(grep -c ' adding bullet : ' "$WORK/stdout")" -ge 6 ] || fail "fewer than six shots for a kill"
-  [ "${1:-}" = bonus ] || return 0
   sleep 2.1  # the spawn flash lives two seconds, the bonus eight
   before=$(colourful calm "$spot")
   wait_for bonus 5 at_least colourful bonus "$spot" $((before + 10))

@@ -11,10 +11,10 @@ answer_start_question Escape
 win=$(find_window Kova) || fail "no game window"
 start_level "$win"
 
-# The title stands in red in the middle of the screen while the veil lifts.
+# The title stands in red above the player, in the upper part of the view, while the veil lifts.
 red_title() {
   local r
-  r=$(convert "$WORK/$1.png" -crop 700x50+50+290 -fx 'r>0.6&&g<0.3&&b<0.3?1:0' -format '%[fx:int(1000*mean)]' info:)
+  r=$(convert "$WORK/$1.png" -crop 700x70+50+120 -fx 'r>0.6&&g<0.3&&b<0.3?1:0' -format '%[fx:int(1000*mean)]' info:)
   [ "$r" -ge 2 ]
 }
 wait_for fading 10 red_title fading || fail "no red level title over the veil"

@@ -57,8 +57,8 @@ int liveBullets() {
 
 }  // namespace
 
-TEST_F(Bullets, FireHeldAtTenthSecondFramesShootsFirstThenEveryThird) {
-  const bool fires[] = {true, false, false, true, false, false, true, false, false, true};
+TEST_F(Bullets, FireHeldAtTenthSecondFramesShootsFirstThenEveryOther) {
+  const bool fires[] = {true, false, true, false, true, false, true, false, true, false};
   int shot = 0;
   for (int request = 0; request < 10; ++request) {
     kovaAddBulletSlot(0.1f, 0, 1000, 0, 0, 0);
@@ -71,7 +71,22 @@ TEST_F(Bullets, FireHeldAtTenthSecondFramesShootsFirstThenEveryThird) {
       ++shot;
     }
   }
-  EXPECT_EQ(soundsPlayed, std::vector<int>(4, 13)) << "one firing sound per bullet";
+  EXPECT_EQ(soundsPlayed, std::vector<int>(5, 13)) << "one firing sound per bullet";
+}
+
+// Held fire shoots five bullets a second whatever the frame rate: the time past the delay
+// counts towards the next shot instead of being dropped.
+TEST_F(Bullets, HeldFireShootsFiveASecondAtEveryFrameRate) {
+  for (int fps : {30, 60, 144, 240}) {
+    bulletDelay = 0.7f;
+    int shots = 0;
+    for (int frame = 0; frame < 4 * fps; ++frame) {
+      kovaAddBulletSlot(1.0f / fps, 0, 1000, 0, 0, 0);
+      shots += liveBullets();
+      kovaFreeBulletList();
+    }
+    EXPECT_NEAR(shots, 20, 1) << fps << " frames/s";
+  }
 }
 
 TEST_F(Bullets, FullTableFiresNothingUntilASlotFreesThenAtOnce) {

@@ -108,14 +108,21 @@ TEST_F(Campaign, EnemiesFitTheModelTableAndGetHarderLevelByLevel) {
   std::vector<LevelFiles> levels = followChain();
   ASSERT_EQ(levels.size(), 3u);
   std::vector<int> counts;
-  std::vector<float> speeds;
+  std::vector<float> speeds, lives, damages;
   for (const LevelFiles& l : levels) {
     ENEMY* list = kovaLoadEnmXmlCfg(l.entity.c_str());
     ASSERT_NE(list, nullptr) << l.entity;
     int n = 0;
-    float speed = 0;
+    float speed = 0, life = 0, damage = 0;
     std::set<int> kinds;
     for (ENEMY* e = list; e; e = e->next, n++) {
+      // A fair opening: nobody starts within chasing distance (150) of the player's start
+      // at (100, 0), nor so near that one wander step brings it there.
+      EXPECT_GE(std::hypot(e->enmMtx.m[12] - 100.0, e->enmMtx.m[14]), 155.0) << l.entity << " enemy " << n;
+      // Small enough to come within attacking distance (10) of the player's sphere (5).
+      EXPECT_LT(2 * e->enmRadiusCol + 5.0f, 10.0f) << l.entity << " enemy " << n;
+      life += e->enmTotalLife;
+      damage += e->enmDamage;
       const ENEMYKIND* kind = kovaEnemyKind(e->enmType);
       ASSERT_NE(kind, nullptr) << l.entity << ": type " << e->enmType;
       EXPECT_TRUE(kind->countsForWin) << kind->name;
@@ -131,10 +138,15 @@ TEST_F(Campaign, EnemiesFitTheModelTableAndGetHarderLevelByLevel) {
     EXPECT_LE(n, ENEMYMAXNUM);
     counts.push_back(n);
     speeds.push_back(speed / n);
+    lives.push_back(life / n);
+    damages.push_back(damage / n);
   }
-  EXPECT_LT(counts[0], counts[1]);
-  EXPECT_LT(counts[1], counts[2]);
-  EXPECT_LT(speeds[0], speeds[2]);
+  for (int i : {0, 1}) {
+    EXPECT_LT(counts[i], counts[i + 1]) << "level " << i + 1;
+    EXPECT_LT(speeds[i], speeds[i + 1]) << "level " << i + 1;
+    EXPECT_LT(lives[i], lives[i + 1]) << "level " << i + 1;
+    EXPECT_LT(damages[i], damages[i + 1]) << "level " << i + 1;
+  }
 }
 
 TEST_F(Campaign, PresetsHoldTheStreamsPlaySpawnsAndBothBonusKinds) {

@@ -167,7 +167,7 @@ const std::vector<Breakage>& breakages() {
          std::string text = readFile("def/lvl3ent.xml");
          size_t a = text.find("<enemy>"), b = text.find("</enemy>") + 8;
          std::string one = text.substr(a, b - a);
-         text.insert(a, one + one + one);
+         text.insert(a, one + one + one + one + one);
          writeFile("def/lvl3ent.xml", text);
        },
        {"warning: def/lvl3ent.xml: 21 enemies: a level holds at most 20"}, 0},

@@ -65,7 +65,7 @@ void writeLevel(int i) {
   ent += sound(10, "step.wav") + sound(11, "dash.wav") + sound(12, "jump.wav") + sound(13, "fire.wav") +
          sound(16, "kill.wav") + sound(18, "impact.wav");
   for (const MdEnemy& e : l.enemies) {
-    // The kind table's values are a fair first level; later levels scale speed and life.
+    // The kind table's values are the last level's; each level scales speed, life and damage.
     const ENEMYKIND* kind = kovaEnemyKind(e.type);
     if (!kind) {
       fprintf(stderr, "kova-makedata: level %d places an enemy of type %d, which the kind table lacks\n", i + 1,
@@ -76,7 +76,8 @@ void writeLevel(int i) {
     ent += "<enemy>" + el("type", std::to_string(e.type)) + el("posx", e.x) + el("posy", 2 * k.colRadius + 1) +
            el("posz", e.z) + el("angle", e.angle) + el("forwardspeed", k.forwardSpeed * l.speedScale) +
            el("turnspeed", k.turnSpeed * l.speedScale) + el("colradius", k.colRadius) +
-           el("life", float(int(k.life * l.lifeScale))) + el("damage", k.damage) + "</enemy>\n";
+           el("life", float(int(k.life * l.lifeScale))) + el("damage", float(int(k.damage * l.damageScale))) +
+           "</enemy>\n";
   }
   for (const MdEmitter& m : l.emitters)
     ent += particle(m.kind == MD_TORCH ? TORCH : (m.kind == MD_SPARKS ? SPARKS : SMOKE), m.x, m.y, m.z, true);

@@ -70,6 +70,7 @@ static MdLevel makeLevel1() {
                {1, 320, -30, 90}, {2, 350, 85, 200}, {3, 355, 35, 270}};
   l.speedScale = 0.8f;
   l.lifeScale = 1.0f;
+  l.damageScale = 0.6f;
   return l;
 }
 
@@ -98,11 +99,12 @@ static MdLevel makeLevel2() {
   l.emitters.push_back({130, 2, -120, MD_SMOKE});
   l.emitters.push_back({130, 2, 120, MD_SMOKE});
   l.lights.push_back({130, 30, 0, 0.7f, 0.7f, 1.0f, 140});
-  l.enemies = {{1, 220, -20, 0},   {1, 220, 30, 90},   {2, 260, -120, 45}, {2, 260, 120, 135},
+  l.enemies = {{1, 260, -20, 0},   {1, 260, 30, 90},   {2, 260, -120, 45}, {2, 260, 120, 135},
                {1, 330, -60, 180}, {1, 330, 60, 270},  {3, 390, -80, 0},   {3, 390, 80, 180},
-               {2, 400, 40, 90},   {1, 150, 120, 300}};
-  l.speedScale = 1.35f;
-  l.lifeScale = 1.5f;
+               {2, 400, 40, 90},   {1, 200, 125, 300}};
+  l.speedScale = 1.2f;
+  l.lifeScale = 1.3f;
+  l.damageScale = 0.8f;
   return l;
 }
 
@@ -133,13 +135,15 @@ static MdLevel makeLevel3() {
   l.emitters.push_back({70, 2, -150, MD_SMOKE});
   l.emitters.push_back({70, 2, 150, MD_SMOKE});
   l.lights.push_back({90, 35, 0, 0.6f, 0.75f, 1.0f, 150});
-  l.enemies = {{1, 160, -150, 0},  {1, 160, 150, 180}, {2, 210, -75, 90},  {2, 210, 75, 270},
-               {3, 240, 0, 0},     {1, 270, -140, 45}, {1, 270, 140, 135}, {2, 330, -75, 180},
-               {2, 330, 75, 0},    {3, 340, 0, 90},    {1, 360, -140, 0},  {1, 360, 140, 180},
-               {2, 400, -60, 270}, {2, 400, 60, 90},   {3, 420, 0, 0},     {1, 200, 0, 180},
-               {2, 280, -20, 45},  {1, 150, -60, 300}};
-  l.speedScale = 1.7f;
-  l.lifeScale = 2.0f;
+  // All start beyond chasing distance of the player, as on every level: a ring of the weak
+  // just beyond it, the tough ones at the back.
+  l.enemies = {{1, 230, -90, 0},   {1, 230, 90, 180},  {1, 265, 0, 270},   {2, 270, -140, 45},
+               {2, 270, 140, 135}, {2, 330, -75, 180}, {2, 330, 75, 0},    {3, 340, 0, 90},
+               {1, 360, -140, 0},  {1, 360, 140, 180}, {2, 400, -60, 270}, {2, 400, 60, 90},
+               {3, 420, 0, 0},     {3, 300, 150, 0},   {1, 190, -150, 0},  {1, 190, 150, 180}};
+  l.speedScale = 1.4f;
+  l.lifeScale = 1.6f;
+  l.damageScale = 1.0f;
   return l;
 }
 

@@ -54,6 +54,7 @@ struct MdLevel {
   std::vector<MdEnemy> enemies;
   float speedScale;  // enemies of later levels run and turn faster
   float lifeScale;
+  float damageScale;
 };
 
 const MdLevel& mdLevel(int index);  // 0 .. MD_LEVELS - 1
