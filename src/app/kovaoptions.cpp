@@ -26,21 +26,13 @@ const KovaCliProgram program = {
 int kovaReadOptions(int argc, char** argv, KovaOptions* options) {
   *options = KovaOptions();
   KovaCliParsed parsed;
-  if (kovaCliParse(program, argc, argv, &parsed) != 0) return 2;
-  if (parsed.help) {
-    kovaCliPrintUsage(program, stdout);
-    return 0;
-  }
-  if (parsed.version) {
-    kovaCliPrintVersion(program, stdout);
-    return 0;
-  }
+  const int lineStatus = kovaCliRead(program, argc, argv, &parsed);
+  if (lineStatus >= 0) return lineStatus;
   bool window = false, fullscreen = false;
   for (const KovaCliParsed::Given& g : parsed.given) {
     if (g.value.empty() && optionTable[g.option].valueName) {
-      std::fprintf(stderr, "kova: --%s needs a %s\n", optionTable[g.option].name, optionTable[g.option].valueName);
-      kovaCliPrintUsage(program, stderr);
-      return 2;
+      return kovaCliRefuse(program, std::string("--") + optionTable[g.option].name + " needs a " +
+                                        optionTable[g.option].valueName);
     }
     switch (g.option) {
       case DATA:
@@ -58,9 +50,7 @@ int kovaReadOptions(int argc, char** argv, KovaOptions* options) {
     }
   }
   if (window && fullscreen) {
-    std::fprintf(stderr, "kova: --window and --fullscreen exclude each other\n");
-    kovaCliPrintUsage(program, stderr);
-    return 2;
+    return kovaCliRefuse(program, "--window and --fullscreen exclude each other");
   }
   if (window) options->screen = KovaScreenChoice::Window;
   if (fullscreen) options->screen = KovaScreenChoice::Fullscreen;

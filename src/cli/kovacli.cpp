@@ -3,6 +3,8 @@
 
 #include <getopt.h>
 
+#include <cstdio>
+
 #ifndef KOVA_VERSION
 #define KOVA_VERSION "unknown"
 #endif
@@ -13,15 +15,25 @@ namespace {
 int helpId(const KovaCliProgram& program) { return program.optionCount; }
 int versionId(const KovaCliProgram& program) { return program.optionCount + 1; }
 
-int refuse(const KovaCliProgram& program, const std::string& problem) {
-  if (!problem.empty()) std::fprintf(stderr, "%s: %s\n", program.name, problem.c_str());
-  kovaCliPrintUsage(program, stderr);
-  return 2;
+void printUsage(const KovaCliProgram& program, FILE* out) {
+  std::fprintf(out, "usage: %s [OPTION]...%s%s\n%s\n\n", program.name, program.operands[0] ? " " : "",
+               program.operands, program.summary);
+  auto line = [out](const std::string& left, const char* help) {
+    std::fprintf(out, "  %-20s %s\n", left.c_str(), help);
+  };
+  for (int i = 0; i < program.optionCount; ++i) {
+    const KovaCliOption& o = program.options[i];
+    line(std::string("--") + o.name + (o.valueName ? std::string(" ") + o.valueName : ""), o.help);
+  }
+  line("-h, --help", "print this help and exit");
+  line("--version", "print the version and exit");
 }
 
-}  // namespace
+void printVersion(const KovaCliProgram& program, FILE* out) {
+  std::fprintf(out, "%s %s\n", program.name, KOVA_VERSION);
+}
 
-int kovaCliParse(const KovaCliProgram& program, int argc, char** argv, KovaCliParsed* parsed) {
+int parse(const KovaCliProgram& program, int argc, char** argv, KovaCliParsed* parsed) {
   *parsed = KovaCliParsed();
   std::vector<option> longOptions;
   for (int i = 0; i < program.optionCount; ++i)
@@ -42,7 +54,7 @@ int kovaCliParse(const KovaCliProgram& program, int argc, char** argv, KovaCliPa
   for (;;) {
     const int id = getopt_long(argc, args.data(), "h", longOptions.data(), nullptr);
     if (id == -1) break;
-    if (id == '?') return refuse(program, "");
+    if (id == '?') return kovaCliRefuse(program, "");
     if (id == helpId(program) || id == 'h') {
       parsed->help = true;
     } else if (id == versionId(program)) {
@@ -54,24 +66,27 @@ int kovaCliParse(const KovaCliProgram& program, int argc, char** argv, KovaCliPa
   for (int i = optind; i < argc; ++i) parsed->operands.push_back(args[i]);
   if (parsed->help || parsed->version) return 0;
   if (static_cast<int>(parsed->operands.size()) > program.maxOperands)
-    return refuse(program, "unexpected argument '" + parsed->operands[program.maxOperands] + "'");
+    return kovaCliRefuse(program, "unexpected argument '" + parsed->operands[program.maxOperands] + "'");
   return 0;
 }
 
-void kovaCliPrintUsage(const KovaCliProgram& program, FILE* out) {
-  std::fprintf(out, "usage: %s [OPTION]...%s%s\n%s\n\n", program.name, program.operands[0] ? " " : "",
-               program.operands, program.summary);
-  auto line = [out](const std::string& left, const char* help) {
-    std::fprintf(out, "  %-20s %s\n", left.c_str(), help);
-  };
-  for (int i = 0; i < program.optionCount; ++i) {
-    const KovaCliOption& o = program.options[i];
-    line(std::string("--") + o.name + (o.valueName ? std::string(" ") + o.valueName : ""), o.help);
-  }
-  line("-h, --help", "print this help and exit");
-  line("--version", "print the version and exit");
+}  // namespace
+
+int kovaCliRefuse(const KovaCliProgram& program, const std::string& problem) {
+  if (!problem.empty()) std::fprintf(stderr, "%s: %s\n", program.name, problem.c_str());
+  printUsage(program, stderr);
+  return 2;
 }
 
-void kovaCliPrintVersion(const KovaCliProgram& program, FILE* out) {
-  std::fprintf(out, "%s %s\n", program.name, KOVA_VERSION);
+int kovaCliRead(const KovaCliProgram& program, int argc, char** argv, KovaCliParsed* parsed) {
+  if (parse(program, argc, argv, parsed) != 0) return 2;
+  if (parsed->help) {
+    printUsage(program, stdout);
+    return 0;
+  }
+  if (parsed->version) {
+    printVersion(program, stdout);
+    return 0;
+  }
+  return -1;
 }

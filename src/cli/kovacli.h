@@ -2,7 +2,6 @@
 // long options run through getopt_long, with the usage and version texts it implies.
 #pragma once
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -35,10 +34,12 @@ struct KovaCliParsed {
   bool version = false;  // --version was given
 };
 
-// Every program also takes -h or --help and --version, answered by the two functions below.
-// Returns 0 when the line is well formed; 2 after naming the problem and printing the usage
-// on standard error (an unknown option, a missing value, too many operands).
-int kovaCliParse(const KovaCliProgram& program, int argc, char** argv, KovaCliParsed* parsed);
+// What every program does first: reads its line and answers -h or --help and --version, which
+// every program takes, on standard output. Returns -1 when the program goes on with *parsed;
+// else the status it ends with: 0 after the help or the version, 2 after a malformed line (an
+// unknown option, a missing value, too many operands), named with the usage on standard error.
+int kovaCliRead(const KovaCliProgram& program, int argc, char** argv, KovaCliParsed* parsed);
 
-void kovaCliPrintUsage(const KovaCliProgram& program, FILE* out);
-void kovaCliPrintVersion(const KovaCliProgram& program, FILE* out);
+// A line the table allows but the program does not: "NAME: PROBLEM" (when PROBLEM is not
+// empty) and the usage on standard error. Returns 2, the status for a wrong command line.
+int kovaCliRefuse(const KovaCliProgram& program, const std::string& problem);

@@ -58,15 +58,8 @@ int writeCampaign(const std::string& outDir, bool force) {
 
 int main(int argc, char** argv) {
   KovaCliParsed parsed;
-  if (kovaCliParse(program, argc, argv, &parsed) != 0) return 2;
-  if (parsed.help) {
-    kovaCliPrintUsage(program, stdout);
-    return 0;
-  }
-  if (parsed.version) {
-    kovaCliPrintVersion(program, stdout);
-    return 0;
-  }
+  const int lineStatus = kovaCliRead(program, argc, argv, &parsed);
+  if (lineStatus >= 0) return lineStatus;
   bool force = false;
   std::string icon;
   for (const KovaCliParsed::Given& g : parsed.given) {
@@ -74,9 +67,7 @@ int main(int argc, char** argv) {
     if (g.option == ICON) icon = g.value;
   }
   if (parsed.operands.empty() && icon.empty()) {
-    fprintf(stderr, "kova-makedata: name the campaign folder to write, or --icon FILE\n");
-    kovaCliPrintUsage(program, stderr);
-    return 2;
+    return kovaCliRefuse(program, "name the campaign folder to write, or --icon FILE");
   }
   if (!parsed.operands.empty() && writeCampaign(parsed.operands[0], force) != 0) return 1;
   if (!icon.empty() && !mdWritePng(icon, mdDrawIcon(ICON_SIDE))) {

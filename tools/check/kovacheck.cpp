@@ -441,15 +441,8 @@ const KovaCliProgram program = {
 
 int main(int argc, char** argv) {
   KovaCliParsed parsed;
-  if (kovaCliParse(program, argc, argv, &parsed) != 0) return 2;
-  if (parsed.help) {
-    kovaCliPrintUsage(program, stdout);
-    return 0;
-  }
-  if (parsed.version) {
-    kovaCliPrintVersion(program, stdout);
-    return 0;
-  }
+  const int lineStatus = kovaCliRead(program, argc, argv, &parsed);
+  if (lineStatus >= 0) return lineStatus;
   const char* dir = parsed.operands.empty() ? "." : parsed.operands[0].c_str();
   if (chdir(dir) != 0) {
     printf("error: %s: cannot enter the folder -- name the campaign's data folder, the one that holds def/\n", dir);
