@@ -39,9 +39,8 @@ int main(int argc, char** argv) {
   // The log goes to a scratch folder, not into the campaign.
   const fs::path scratch = fs::temp_directory_path() / "kova-frame-bench";
   fs::create_directories(scratch);
-  for (const fs::directory_entry& entry : fs::directory_iterator("."))
-    if (!fs::exists(scratch / entry.path().filename()))
-      fs::create_symlink(fs::absolute(entry.path()), scratch / entry.path().filename());
+  // A copy: the game refuses links that lead out of its data folder.
+  fs::copy(".", scratch, fs::copy_options::recursive | fs::copy_options::update_existing);
   if (chdir(scratch.c_str()) != 0) return 1;
 
   if (!platformInit() || !platformOpenWindow(800, 600, 0)) return 1;

@@ -6,29 +6,21 @@
 #include <string>
 
 #include "core/kovatexman.h"
+#include "fuzzfolder.h"
 #include "effects/kovaparticles2.h"
 #include "gameplay/kovacharmodel.h"
 #include "gameplay/kovadefs.h"
 #include "gameplay/kovaenemy.h"
 
-static std::string inputPath;
-
-// The input goes to a file of its own; the working directory stays as libFuzzer found it
-// (its corpus paths are relative), so kova.log is written there.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char pattern[] = "/tmp/kova-fuzz-defs-XXXXXX";
-  if (!mkdtemp(pattern)) std::abort();
-  inputPath = std::string(pattern) + "/def.xml";
+  fuzzEnterScratchFolder("defs");
   if (!std::freopen("/dev/null", "w", stdout)) std::abort();  // the readers' traces
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const char* kFile = inputPath.c_str();
-  FILE* file = std::fopen(kFile, "wb");
-  if (!file) return 0;
-  std::fwrite(data, 1, size, file);
-  std::fclose(file);
+  static const char* const kFile = "def/def.xml";
+  if (!fuzzWriteInput(kFile, data, size)) return 0;
 
   for (int node = -1; node <= KOVA_LVL_NODES; ++node) kovaLoadLvlXmlCfg(kFile, node);
   kovaLoadResXmlCfg(kFile);

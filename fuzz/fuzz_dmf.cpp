@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "fuzzfolder.h"
 #include "level/dmf.h"
 
 // Stands in for the level's texture loader: ids depend on the name, as real ones do.
@@ -41,17 +42,18 @@ static void CheckMap(const dmf_file_t& df) {
   }
 }
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzzEnterScratchFolder("dmf");
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static std::string path = "/tmp/fuzz_dmf_" + std::to_string(getpid()) + ".dmf";
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return 0;
-  std::fwrite(data, 1, size, file);
-  std::fclose(file);
+  static const char* const path = "maps/fuzz.dmf";
+  if (!fuzzWriteInput(path, data, size)) return 0;
 
   dmf_file_t df;
   std::memset(&df, 0x5a, sizeof df);  // the reader must clear whatever it is given
-  unsigned err = ReadDMF(&df, path.c_str(), FuzzProgress, FuzzTexture);
-  unlink(path.c_str());
+  unsigned err = ReadDMF(&df, path, FuzzProgress, FuzzTexture);
   if (err != DMF_NO_ERROR) {
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(&df);
     for (size_t i = 0; i < sizeof df; ++i)

@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 packages=(g++ cmake pkg-config xvfb xauth xfonts-base mesa-utils libgl1-mesa-dri libglu1-mesa-dev
   libglfw3-dev libsdl2-dev libsdl2-mixer-dev libbullet-dev libpugixml-dev libstb-dev libfreetype-dev
   fonts-dejavu-core xdotool imagemagick x11-apps x11-utils clang libclang-rt-14-dev
-  libgtest-dev libgmock-dev libbenchmark-dev dpkg-dev desktop-file-utils)
+  libgtest-dev libgmock-dev libbenchmark-dev dpkg-dev desktop-file-utils time)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -148,9 +148,7 @@ static bool screenKeyPressed(ScreenKey* k) {
 // The title screen; returns when Space starts the chain, Esc quits or the window closes.
 static void titleScreen() {
   kovaSetResDir("./textures/");
-  kovaLevel.fontTex = kovaTexManGetFreeId();
-  kovaTexManSetTexture(kovaLevel.fontTex, "font.tga", kovaLevel.fontTex);
-  fontLoad("textures/font.tga", kovaLevel.fontTex);
+  kovaLoadFontOrExit();
   titleTex = kovaTexManAcquire("title_tex.tga", GL_CLAMP_TO_EDGE);
   kovaTexManLogMissing();
 

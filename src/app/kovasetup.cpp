@@ -13,6 +13,7 @@
 #include "app/kovagame.h"
 #include "app/kovaplayerctl.h"
 #include "core/kovafatal.h"
+#include "core/kovafile.h"
 #include "core/kovalog.h"
 #include "core/kovatexman.h"
 #include "effects/kovaoverlay.h"
@@ -51,6 +52,18 @@ static std::string fileEntity, filePreset, fileDMF, fileMusic;
   const std::string text = std::string("Couldn't load the model data : ") + file;
   platformErrorBox(text.c_str(), "Error");
   fatal(("- kova \terror : " + text + " !\n").c_str());
+}
+
+void kovaLoadFontOrExit() {
+  static const char* const file = "textures/font.tga";
+  kovaLevel.fontTex = kovaTexManGetFreeId();
+  kovaTexManSetTexture(kovaLevel.fontTex, "font.tga", kovaLevel.fontTex);
+  const int result = fontLoad(file, kovaLevel.fontTex);
+  if (result == 1) return;
+  char line[KOVA_LOG_LINE];
+  std::snprintf(line, sizeof line, "- kova \terror : Font loading failed ( %s: %s ) !\n", file, fontLoadText(result));
+  platformErrorBox(line, "Error");
+  kovaFatal(1, line, line);
 }
 
 static void progress(const char* text) {
@@ -162,10 +175,12 @@ static void createEnemies() {
     physicsBodySetUserData(body, e);
     physicsBodySetMaterialGroup(body, MtlEnm);
     physicsReleaseShape(kovaLevel.nWorld, sphere);
-    Model_New(&kovaLevel.Enm[i]);
+    // A type without a kind gets an empty model: nothing to draw, nothing to animate.
     if (const ENEMYKIND* kind = kovaEnemyKind(e->enmType)) {
       loadCharacter(&kovaLevel.Enm[i], *look);
       if (kind->countsForWin) kovaLevel.enmNum += 1;
+    } else {
+      Model_New(&kovaLevel.Enm[i]);
     }
     e->id = i;
     e->enmState = 0;
@@ -214,10 +229,8 @@ void kovaLevelSetup() {
   kovaRun.player.plyCurrentDashPower = 100.0f;
 
   kovaSetResDir("./textures/");
-  kovaLevel.fontTex = kovaTexManGetFreeId();
-  kovaTexManSetTexture(kovaLevel.fontTex, "font.tga", kovaLevel.fontTex);
-  const int fontLoaded = fontLoad("textures/font.tga", kovaLevel.fontTex);
-  std::printf("font tex #%d #succes %d\n", kovaLevel.fontTex, fontLoaded);
+  kovaLoadFontOrExit();
+  std::printf("font tex #%d #succes %d\n", kovaLevel.fontTex, 1);
   progress("Loading font");
 
   kovaGlOrthoBegin();
@@ -240,9 +253,13 @@ void kovaLevelSetup() {
   if (kovaLoadLvlStart(definition.c_str(), playerStart, &heading)) kovaPlayerCtl.rot_y = heading;
 
   kovaSetResDir("./textures/");
-  // A level definition that names no map is the file at fault, not the map.
-  if (ReadDMF(&kovaLevel.dmf, fileDMF.c_str(), ProgressCallback, TextureLoadCallback) != 0)
+  // A level definition that names no map is the file at fault, not the map. A refused map has
+  // been named with its reason already; a map that does not read is named here with its own.
+  const unsigned dmfResult = ReadDMF(&kovaLevel.dmf, fileDMF.c_str(), ProgressCallback, TextureLoadCallback);
+  if (dmfResult != DMF_NO_ERROR) {
+    if (dmfResult != DMF_FILE_ERROR) kovaReportBadFile(fileDMF.c_str(), DMFErrorText(dmfResult));
     fatal("- kova \terror : DMF loading failed !\n", fileDMF.empty() ? definition : fileDMF);
+  }
   kovalog("- kova \tlog : DMF loading Success !\n");
   // A map only partly cut into triangles would draw and collide with pieces missing.
   if (TriangulateDMF(&kovaLevel.dmf) != DMF_NO_ERROR) {

@@ -10,5 +10,9 @@ void kovaLevelBegin();
 void kovaLevelSetup();
 // Releases everything the setup built, in order; texture slots end all free.
 void kovaLevelTeardown();
+// Loads textures/font.tga into a free texture slot, fontTex. Without it no text can be drawn,
+// so a missing or broken font ends the process: a message box, a line on standard error and
+// in the log, exit status 1.
+void kovaLoadFontOrExit();
 // Loads the six sky box faces from kovaResDir into free texture slots.
 void kovaSkyboxLoad();

@@ -6,7 +6,9 @@
 constexpr int KOVA_LOG_LINE = 200;
 
 // Writes the string unchanged: no newline added, nothing formatted. The first call of a
-// run (or the first after a failed open) starts the file afresh.
+// run (or the first after a failed open) starts the file afresh. A kova.log that is a symbolic
+// link, a hard link or not a regular file is never written; the first line that cannot be
+// written says so once on standard error.
 void kovalog(const char* message);
 
 // Composes a printf-style line into a 200-character buffer (longer lines are cut at 199

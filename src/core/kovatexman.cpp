@@ -1,4 +1,4 @@
-// kovatexman.cpp -- texture slots: TGA (and other stb_image formats) decoded into GL textures.
+// kovatexman.cpp -- texture slots: TGA pictures decoded into GL textures.
 #include "core/kovatexman.h"
 
 #include <GL/gl.h>
@@ -8,16 +8,12 @@
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
+#include <string>
 #include <vector>
 
 #include "core/kovafile.h"
 #include "core/kovalog.h"
-
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_NO_HDR
-#define STBI_NO_LINEAR
-#define STBI_FAILURE_USERMSG
-#include <stb/stb_image.h>
+#include "core/kovapicture.h"
 
 TEXTURE textureSlot[MAX_TEX_SLOTS];
 char kovaResDir[KOVA_NAME_SIZE];
@@ -75,8 +71,14 @@ static void upload(const unsigned char* pixels, int width, int height, int chann
   std::vector<unsigned char> scaled;
   if (potWidth != width || potHeight != height) {
     scaled.resize(static_cast<size_t>(potWidth) * potHeight * channels);
+    // GLU writes the scaled rows with the pack alignment: at the default of 4, rows of one or
+    // two grey or RGB pixels would be padded past the end of the buffer.
+    GLint packAlignment = 4;
+    glGetIntegerv(GL_PACK_ALIGNMENT, &packAlignment);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
     gluScaleImage(format, width, height, GL_UNSIGNED_BYTE, pixels, potWidth, potHeight, GL_UNSIGNED_BYTE,
                   scaled.data());
+    glPixelStorei(GL_PACK_ALIGNMENT, packAlignment);
     pixels = scaled.data();
   }
   if (mipmap == 1)
@@ -99,15 +101,17 @@ int kovaTexManLoad(const char* filename, int tex_id, int mipmap, int flag) {
   char lookup[KOVA_NAME_SIZE];
   if (!kovaTexManLookupName(filename, lookup)) return 0;
 
-  FILE* file = kovaOpenFile(path, "rb");
-  if (!file) return 0;
-  stbi_set_flip_vertically_on_load(1);
+  std::vector<unsigned char> bytes;
+  if (kovaReadDataFile(path, KovaFileKind::Picture, &bytes) != KOVA_READ_OK) return 0;
   int width = 0, height = 0, channels = 0;
-  unsigned char* pixels = stbi_load_from_file(file, &width, &height, &channels, 0);
-  std::fclose(file);
-  if (!pixels) return 0;
+  std::string why;
+  unsigned char* pixels = kovaPictureDecode(bytes.data(), bytes.size(), &width, &height, &channels, &why);
+  if (!pixels) {
+    kovaReportBadFile(path, why);
+    return 0;
+  }
   upload(pixels, width, height, channels, mipmap);
-  stbi_image_free(pixels);
+  kovaPictureFree(pixels);
 
   TEXTURE& slot = textureSlot[tex_id];
   slot.texLoaded = 1;

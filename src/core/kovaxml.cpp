@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "core/kovafile.h"
 #include "core/kovalog.h"
@@ -14,15 +15,11 @@
 #include "core/kovatexman.h"
 
 KOVAXMLREAD kovaXmlReadFile(const char* filename, pugi::xml_document& doc) {
-  KOVAXMLREAD read = {false, {}, 1};
-  FILE* file = filename ? kovaOpenFile(filename, "r") : nullptr;
-  if (!file) return read;
+  KOVAXMLREAD read = {false, {}, 1, {}};
+  std::vector<unsigned char> bytes;
+  if (!filename || kovaReadDataFile(filename, KovaFileKind::Definition, &bytes, &read.refusal) != KOVA_READ_OK)
+    return read;
   read.opened = true;
-  std::string bytes;
-  char chunk[4096];
-  size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.append(chunk, got);
-  std::fclose(file);
   read.parsed = doc.load_buffer(bytes.data(), bytes.size());
   if (!read.parsed)
     for (ptrdiff_t i = 0; i < read.parsed.offset && i < static_cast<ptrdiff_t>(bytes.size()); ++i)
@@ -34,14 +31,19 @@ bool kovaXmlParseFile(const char* filename, pugi::xml_document& doc) { return ko
 
 bool kovaXmlLoadDefinition(const char* filename, const char* what, pugi::xml_document& doc, bool nameOnError) {
   const char* name = filename ? filename : "";
-  if (!kovaXmlParseFile(filename, doc)) {
+  KOVAXMLREAD read = kovaXmlReadFile(filename, doc);
+  if (!read.opened) {
     if (nameOnError)
       kovalogf("! kova \tlog : Xml Definition parsing Error ! [ loading %s in %s ]!\n", what, name);
     else
       kovalog("! kova \tlog : Xml Definition parsing Error !\n");
     return false;
   }
-  kovalogf("- kova \tlog : Xml Definition parsing Success ! [ loading %s in %s ]!\n", what, name);
+  if (!read.parsed)
+    kovalogf("! kova \tlog : Xml Definition parsing Error ! [ %s: %s at byte %lld ]!\n", name, read.parsed.description(),
+             static_cast<long long>(read.parsed.offset));
+  else
+    kovalogf("- kova \tlog : Xml Definition parsing Success ! [ loading %s in %s ]!\n", what, name);
   return true;
 }
 

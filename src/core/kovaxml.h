@@ -7,13 +7,14 @@
 
 // What reading a definition file gave.
 struct KOVAXMLREAD {
-  bool opened;                    // false when the file did not open
+  bool opened;                    // false when the file is missing or refused
   pugi::xml_parse_result parsed;  // the parser's verdict and where it stopped
   int stopLine;                   // the line of that stop, from 1
+  std::string refusal;            // why a file that is there may not be read (see kovaReadDataFile)
 };
 
-// Opens filename (text mode) and parses all of it into doc. What the parser read before a
-// fault stays in doc: the game plays on with it.
+// Reads filename as a definition file (kovaReadDataFile's rules) and parses all of it into
+// doc. What the parser read before a fault stays in doc: the game plays on with it.
 KOVAXMLREAD kovaXmlReadFile(const char* filename, pugi::xml_document& doc);
 
 // kovaXmlReadFile for the game's readers: false when the file did not open; a file that
@@ -23,7 +24,8 @@ bool kovaXmlParseFile(const char* filename, pugi::xml_document& doc);
 // The definition readers' preamble: reads filename into doc and logs the outcome, "- kova
 // \tlog : Xml Definition parsing Success ! [ loading <what> in <filename> ]!" or the same
 // "! ... parsing Error !" line when it did not open (without the bracket when nameOnError is
-// false). The result is kovaXmlParseFile's.
+// false). A file that does not parse logs "! ... parsing Error ! [ <filename>: <the parser's
+// reason> at byte <offset> ]!" instead of the success. The result is kovaXmlParseFile's.
 bool kovaXmlLoadDefinition(const char* filename, const char* what, pugi::xml_document& doc, bool nameOnError = true);
 
 // The root element's text of child name, exactly as delivered; "" when there is none.

@@ -4,7 +4,8 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
-#include <string>
+#include <utility>
+#include <vector>
 
 #include "core/kovafile.h"
 
@@ -15,6 +16,7 @@ struct AudioSample {
 struct AudioMusic {
   Mix_Music* music;
   int looping;
+  std::vector<unsigned char> bytes;  // the mixer streams the module from here while it plays
 };
 
 static int audioReady;
@@ -28,10 +30,9 @@ static int mixerVolume(int volume) {
   return (volume * MIX_MAX_VOLUME + 127) / 255;
 }
 
-// Data files are named the way the editors wrote them: find the file on disk as kovaOpenFile would.
-static std::string diskPath(const char* path) {
-  std::string resolved = kovaResolvePath(path);
-  return resolved.empty() ? std::string(path) : resolved;
+// Only a file the data folder's rules let through reaches the mixer, and only from memory.
+static bool readSound(const char* path, std::vector<unsigned char>* bytes) {
+  return kovaReadDataFile(path, KovaFileKind::Tune, bytes) == KOVA_READ_OK;
 }
 
 int audioInit(int rate, int channels) {
@@ -64,7 +65,9 @@ void audioShutdown() {
 
 AudioSample* audioSampleLoad(const char* path) {
   if (!audioReady || !path) return nullptr;
-  Mix_Chunk* chunk = Mix_LoadWAV(diskPath(path).c_str());
+  std::vector<unsigned char> bytes;
+  if (!readSound(path, &bytes)) return nullptr;
+  Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
   if (!chunk) return nullptr;
   return new AudioSample{chunk};
 }
@@ -95,9 +98,11 @@ void audioSetSfxMasterVolume(int volume) {
 
 AudioMusic* audioMusicLoad(const char* path) {
   if (!audioReady || !path) return nullptr;
-  Mix_Music* music = Mix_LoadMUS(diskPath(path).c_str());
+  std::vector<unsigned char> bytes;
+  if (!readSound(path, &bytes)) return nullptr;
+  Mix_Music* music = Mix_LoadMUS_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
   if (!music) return nullptr;
-  return new AudioMusic{music, 0};
+  return new AudioMusic{music, 0, std::move(bytes)};
 }
 
 void audioMusicSetMasterVolume(AudioMusic* music, int volume) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -153,10 +154,36 @@ static void onGlfwError(int code, const char* description) {
   std::fprintf(stderr, "GLFW error %d: %s\n", code, description);
 }
 
+// Set by SIGINT or SIGTERM: the game then sees its window as closed and ends the same way.
+static volatile std::sig_atomic_t stopRequested = 0;
+
+// A second signal while the first is still being honoured ends the process at once.
+static void onStopSignal(int number) {
+  if (stopRequested) {
+    std::signal(number, SIG_DFL);
+    std::raise(number);
+    return;
+  }
+  stopRequested = 1;
+}
+
+// SDL would otherwise install handlers of its own at audio start, turning the signals into
+// quit events that nobody reads.
+static void catchStopSignals() {
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  struct sigaction action = {};
+  action.sa_handler = onStopSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
 // While GLFW starts, its complaint is kept for the caller's one-line report.
 static void onGlfwInitError(int, const char* description) { initError = description; }
 
 int platformInit() {
+  catchStopSignals();
   // A server that is resetting (its last client just left) refuses connections for a
   // moment: a refused start is tried twice more before it counts.
   constexpr int attempts = 3;
@@ -212,7 +239,7 @@ int platformOpenWindow(int width, int height, int fullscreen, int hidden) {
 }
 
 int platformWindowIsOpen() {
-  if (!window || script.closed) return 0;
+  if (!window || script.closed || stopRequested) return 0;
   return glfwWindowShouldClose(window) ? 0 : 1;
 }
 

@@ -40,7 +40,8 @@ typedef void (*PlatformMouseButtonFun)(int button, int action);
 // Connects to the display and starts GLFW; 1 on success. On failure, platformInitError says
 // why, in GLFW's words. The connection is held until platformTerminate: the start question's
 // box comes and goes while it stands, so an X server that resets when its last client leaves
-// does not reset between the box and the window (and refuse the window's connection).
+// does not reset between the box and the window (and refuse the window's connection). From
+// here on SIGINT and SIGTERM close the window, as the user would.
 int platformInit();
 const char* platformInitError();
 void platformTerminate();
@@ -48,7 +49,7 @@ void platformTerminate();
 // stencil: full screen on the primary monitor, or a window titled "Kova".
 // A hidden window serves tests that only need a GL context. 1 on success.
 int platformOpenWindow(int width, int height, int fullscreen, int hidden = 0);
-int platformWindowIsOpen();  // 0 once the user closed the window
+int platformWindowIsOpen();  // 0 once the user closed the window or a stop signal came
 void platformGetWindowSize(int* width, int* height);
 void platformSwapInterval(int interval);
 void platformSwapBuffers();  // also delivers the input callbacks

@@ -48,6 +48,18 @@ void fontMakeMap() {
     }
 }
 
+const char* fontLoadText(int result) {
+  switch (result) {
+    case 1: return "loaded";
+    case FONT_FILE_NOT_FOUND: return "missing or refused";
+    case FONT_BAD_IMAGE_TYPE: return "not an uncompressed true-colour or grey TGA";
+    case FONT_BAD_DIMENSION: return "its sides are not powers of two from 2 to 512";
+    case FONT_BAD_BITS: return "not 32, 24 or 8 bits per pixel";
+    case FONT_BAD_DATA: return "its header or pixels are cut short";
+    default: return "unreadable";
+  }
+}
+
 int fontLoad(const char* name, unsigned int texId) {
   font.texId = texId;
   font.blockRow = FONT_BLOCK_ROW;

@@ -43,6 +43,8 @@ extern float tPoints[257][2];
 // Builds the 16 x 16 glyph map for texture texId and reads the picture name into it.
 // 1 on success, else one of the FONT_ codes above (nothing is uploaded then).
 int fontLoad(const char* name, unsigned int texId);
+// A fontLoad result in words.
+const char* fontLoadText(int result);
 void fontMakeMap();
 
 // --- Attributes of the next string ---

@@ -19,18 +19,18 @@ int fontCheckSize(int x) {
   return 0;
 }
 
-// Reads exactly pixels * depth bytes; empty on a short file or when memory is short.
-static std::vector<unsigned char> readPixels(FILE* file, int pixels, int depth) {
-  std::vector<unsigned char> data;
-  if (pixels <= 0) return data;
+// Copies exactly pixels * depth bytes from the file image; empty on a short file or when memory is short.
+static std::vector<unsigned char> readPixels(const unsigned char* data, size_t size, int pixels, int depth) {
+  std::vector<unsigned char> out;
+  if (pixels <= 0) return out;
   size_t bytes = static_cast<size_t>(pixels) * depth;
+  if (bytes > size) return out;
   try {
-    data.resize(bytes);
+    out.assign(data, data + bytes);
   } catch (const std::bad_alloc&) {
     return std::vector<unsigned char>();
   }
-  if (fread(data.data(), 1, bytes, file) != bytes) return std::vector<unsigned char>();
-  return data;
+  return out;
 }
 
 // The file stores B, G, R: exchange the first and third byte of every pixel.
@@ -42,35 +42,35 @@ static void swapRedBlue(std::vector<unsigned char>& data, int depth) {
   }
 }
 
-static std::vector<unsigned char> fontGetRGBA(FILE* file, int pixels) {
-  std::vector<unsigned char> data = readPixels(file, pixels, 4);
-  if (data.empty()) return data;
-  swapRedBlue(data, 4);
+static std::vector<unsigned char> fontGetRGBA(const unsigned char* data, size_t size, int pixels) {
+  std::vector<unsigned char> out = readPixels(data, size, pixels, 4);
+  if (out.empty()) return out;
+  swapRedBlue(out, 4);
   texFormat = GL_RGBA;
-  return data;
+  return out;
 }
 
-static std::vector<unsigned char> fontGetRGB(FILE* file, int pixels) {
-  std::vector<unsigned char> data = readPixels(file, pixels, 3);
-  if (data.empty()) return data;
-  swapRedBlue(data, 3);
+static std::vector<unsigned char> fontGetRGB(const unsigned char* data, size_t size, int pixels) {
+  std::vector<unsigned char> out = readPixels(data, size, pixels, 3);
+  if (out.empty()) return out;
+  swapRedBlue(out, 3);
   texFormat = GL_RGB;
-  return data;
+  return out;
 }
 
 // Grey values serve as coverage: the glyphs take the drawing colour.
-static std::vector<unsigned char> fontGetGray(FILE* file, int pixels) {
-  std::vector<unsigned char> data = readPixels(file, pixels, 1);
-  if (data.empty()) return data;
+static std::vector<unsigned char> fontGetGray(const unsigned char* data, size_t size, int pixels) {
+  std::vector<unsigned char> out = readPixels(data, size, pixels, 1);
+  if (out.empty()) return out;
   texFormat = GL_ALPHA;
-  return data;
+  return out;
 }
 
-std::vector<unsigned char> fontGetData(FILE* file, int pixels, int bits) {
+std::vector<unsigned char> fontGetData(const unsigned char* data, size_t size, int pixels, int bits) {
   switch (bits) {
-    case 32: return fontGetRGBA(file, pixels);
-    case 24: return fontGetRGB(file, pixels);
-    case 8: return fontGetGray(file, pixels);
+    case 32: return fontGetRGBA(data, size, pixels);
+    case 24: return fontGetRGB(data, size, pixels);
+    case 8: return fontGetGray(data, size, pixels);
     default: return std::vector<unsigned char>();
   }
 }
@@ -112,28 +112,19 @@ static int checkHeader(const unsigned char* header) {
 }
 
 int fontLoadTGA(const char* name, unsigned int id) {
-  FILE* file = kovaOpenFile(name, "rb");
-  if (!file) return FONT_FILE_NOT_FOUND;
-  unsigned char header[TGA_HEADER_SIZE];
-  if (fread(header, 1, TGA_HEADER_SIZE, file) != TGA_HEADER_SIZE) {
-    fclose(file);
-    return FONT_BAD_DATA;
-  }
+  std::vector<unsigned char> file;
+  if (kovaReadDataFile(name, KovaFileKind::Picture, &file) != KOVA_READ_OK) return FONT_FILE_NOT_FOUND;
+  if (file.size() < static_cast<size_t>(TGA_HEADER_SIZE)) return FONT_BAD_DATA;
+  const unsigned char* header = file.data();
   int result = checkHeader(header);
-  if (result != 1) {
-    fclose(file);
-    return result;
-  }
+  if (result != 1) return result;
   int width = header[12] | header[13] << 8;
   int height = header[14] | header[15] << 8;
   int bits = header[16];
   // An image ID, when present, sits between the header and the pixels.
-  if (fseek(file, TGA_HEADER_SIZE + header[0], SEEK_SET) != 0) {
-    fclose(file);
-    return FONT_BAD_DATA;
-  }
-  std::vector<unsigned char> data = fontGetData(file, width * height, bits);
-  fclose(file);
+  size_t start = TGA_HEADER_SIZE + header[0];
+  if (start > file.size()) return FONT_BAD_DATA;
+  std::vector<unsigned char> data = fontGetData(file.data() + start, file.size() - start, width * height, bits);
   if (data.empty()) return FONT_BAD_DATA;
   if (header[17] & TGA_TOP_LEFT) flipRows(data, width, height, bits / 8);
   uploadFont(id, width, height, data);

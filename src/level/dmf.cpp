@@ -2,6 +2,7 @@
 #include "level/dmf.h"
 
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +27,7 @@ struct dmf_stream_t {
   const char* pos;
   const char* end;
   bool ranIntoEnd;  // the previous field ended at the end of the file: no field is left
+  bool tooLong;     // a field ran past the cut limit: the map is refused
   char token[DMF_MAX_TOKEN_SIZE];
 };
 
@@ -42,7 +44,7 @@ static void InitCharClasses() {
 }
 
 // Reads the next field into buffer (DMF_MAX_TOKEN_SIZE bytes); 0 with buffer empty when
-// the file has no field left.
+// the file has no field left or the field is too long (tooLong tells which).
 static int GetToken(dmf_stream_t* fp, char* buffer) {
   buffer[0] = '\0';
   if (fp->ranIntoEnd) return 0;
@@ -57,7 +59,13 @@ static int GetToken(dmf_stream_t* fp, char* buffer) {
     unsigned char c = static_cast<unsigned char>(*p);
     unsigned char kind = charClass[c];
     if (kind == CH_TEXT || (kind == CH_RETURN && (p + 1 == end || p[1] != '\n'))) {
-      if (length == DMF_MAX_TOKEN_SIZE - 1) break;  // cut: the rest is the next field
+      if (length == DMF_MAX_TOKEN_SIZE - 1) {
+        // Reading on would shift every later field into the wrong place.
+        fp->tooLong = true;
+        fp->ranIntoEnd = true;
+        buffer[0] = '\0';
+        return 0;
+      }
       buffer[length++] = static_cast<char>(c);
       ++p;
       continue;
@@ -98,14 +106,19 @@ static int TokenToInt(const char* text) {
   return value;
 }
 
-static float TokenToFloat(const char* text) {
+// A token's number, text without one reading as 0; false for a number too large to be finite.
+static bool TokenToFloat(const char* text, float* out) {
   float value = 0.0f;
   kovaParseReal(text, &value);
-  return value;
+  *out = std::isfinite(value) ? value : 0.0f;
+  return std::isfinite(value);
 }
 
+// The error of a field that could not be read: the end of the file, or one too long.
+static unsigned MissingField(const dmf_stream_t* fp) { return fp->tooLong ? DMF_FIELD_ERROR : DMF_TOKEN_ERROR; }
+
 static unsigned ReadInt(dmf_stream_t* fp, int* out) {
-  if (!GetToken(fp, fp->token)) return DMF_TOKEN_ERROR;
+  if (!GetToken(fp, fp->token)) return MissingField(fp);
   *out = TokenToInt(fp->token);
   return DMF_NO_ERROR;
 }
@@ -125,15 +138,15 @@ static unsigned ReadByte(dmf_stream_t* fp, uint8_t* out) {
 }
 
 static unsigned ReadFloat(dmf_stream_t* fp, float* out) {
-  if (!GetToken(fp, fp->token)) return DMF_TOKEN_ERROR;
-  *out = TokenToFloat(fp->token);
-  return DMF_NO_ERROR;
+  if (!GetToken(fp, fp->token)) return MissingField(fp);
+  return TokenToFloat(fp->token, out) ? DMF_NO_ERROR : DMF_NUMBER_ERROR;
 }
 
 static unsigned ReadFloats(dmf_stream_t* fp, float* out, int count) {
-  for (int i = 0; i < count; ++i)
-    if (!GetToken(fp, fp->token)) return DMF_TOKEN_ERROR;
-    else out[i] = TokenToFloat(fp->token);
+  for (int i = 0; i < count; ++i) {
+    unsigned err = ReadFloat(fp, &out[i]);
+    if (err) return err;
+  }
   return DMF_NO_ERROR;
 }
 
@@ -145,7 +158,7 @@ static char* CopyString(const char* text) {
 }
 
 static unsigned ReadString(dmf_stream_t* fp, char** out) {
-  if (!GetToken(fp, fp->token)) return DMF_TOKEN_ERROR;
+  if (!GetToken(fp, fp->token)) return MissingField(fp);
   *out = CopyString(fp->token);
   return *out ? DMF_NO_ERROR : DMF_MEMORY_ERROR;
 }
@@ -257,10 +270,10 @@ static uint8_t HexPair(const char* text, size_t length, size_t at) {
 
 static unsigned LoadHeader(dmf_stream_t* fp, dmf_file_t* df, dmf_progress_callback_t callback) {
   if (callback) callback(DMF_LOAD_STAGE_HEADER, 0);
-  if (!GetToken(fp, fp->token)) return DMF_TOKEN_ERROR;
+  if (!GetToken(fp, fp->token)) return MissingField(fp);
   if (!std::strstr(fp->token, "DeleD Map File")) return DMF_FORMAT_ERROR;
 
-  if (!GetToken(fp, fp->token)) return DMF_TOKEN_ERROR;
+  if (!GetToken(fp, fp->token)) return MissingField(fp);
   if (std::strstr(fp->token, "Version 0.91"))
     df->version = DMF_VERSION_0_9_1;
   else if (std::strstr(fp->token, "Version 1.0"))
@@ -273,7 +286,7 @@ static unsigned LoadHeader(dmf_stream_t* fp, dmf_file_t* df, dmf_progress_callba
   unsigned err = ReadString(fp, &df->mapName);
   if (err) return err;
 
-  if (!GetToken(fp, fp->token)) return DMF_TOKEN_ERROR;
+  if (!GetToken(fp, fp->token)) return MissingField(fp);
   size_t length = std::strlen(fp->token);
   df->ambientLight.a = HexPair(fp->token, length, 0);
   df->ambientLight.r = HexPair(fp->token, length, 2);
@@ -289,7 +302,7 @@ static unsigned LoadLayer(dmf_stream_t* fp, dmf_layer_t* layer, dmf_texture_call
   layer->texture = nullptr;
   layer->blendop = 0;
   layer->textureIndex = 0;
-  if (!GetToken(fp, fp->token)) return DMF_TOKEN_ERROR;
+  if (!GetToken(fp, fp->token)) return MissingField(fp);
   if (fp->token[0] == '\0') return DMF_NO_ERROR;
   int type = TokenToInt(fp->token);
   unsigned err = ReadString(fp, &layer->texture);
@@ -308,7 +321,7 @@ static unsigned LoadMaterial(dmf_stream_t* fp, dmf_material_t* mat, unsigned cou
   if (id < 0 || static_cast<unsigned>(id) >= count) return DMF_FORMAT_ERROR;
   mat->id = static_cast<unsigned>(id);
   if ((err = ReadString(fp, &mat->name)) || (err = ReadString(fp, &mat->category))) return err;
-  if (!GetToken(fp, fp->token)) return DMF_TOKEN_ERROR;  // reserved: skipped
+  if (!GetToken(fp, fp->token)) return MissingField(fp);  // reserved: skipped
   mat->reserved = 0;
   unsigned layers;
   if ((err = ReadUnsigned(fp, &layers))) return err;
@@ -468,25 +481,6 @@ static unsigned LoadLights(dmf_stream_t* fp, dmf_file_t* df, dmf_progress_callba
   return DMF_NO_ERROR;
 }
 
-// The whole file, read in binary: line ends are the tokenizer's business.
-static bool ReadWholeFile(const char* filename, std::vector<char>* data) {
-  FILE* file = kovaOpenFile(filename, "rb");
-  if (!file) return false;
-  long size = -1;
-  if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
-  std::rewind(file);
-  if (size > 0) {
-    data->resize(static_cast<size_t>(size));
-    data->resize(std::fread(data->data(), 1, data->size(), file));
-  }
-  char chunk[65536];
-  size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) data->insert(data->end(), chunk, chunk + got);
-  bool ok = !std::ferror(file);
-  std::fclose(file);
-  return ok;
-}
-
 unsigned ReadDMF(dmf_file_t* df, const char* filename, dmf_progress_callback_t pcallback,
                  dmf_texture_callback_t tcallback) {
   if (!df) return DMF_FILE_ERROR;
@@ -494,13 +488,15 @@ unsigned ReadDMF(dmf_file_t* df, const char* filename, dmf_progress_callback_t p
   if (!filename) return DMF_FILE_ERROR;
   InitCharClasses();
 
-  std::vector<char> data;
-  if (!ReadWholeFile(filename, &data)) return DMF_FILE_ERROR;
+  // Read whole, in binary: line ends are the tokenizer's business.
+  std::vector<unsigned char> data;
+  if (kovaReadDataFile(filename, KovaFileKind::Map, &data) != KOVA_READ_OK) return DMF_FILE_ERROR;
   dmf_stream_t stream;
   dmf_stream_t* fp = &stream;
-  fp->pos = data.data();
-  fp->end = data.data() + data.size();
+  fp->pos = reinterpret_cast<const char*>(data.data());
+  fp->end = fp->pos + data.size();
   fp->ranIntoEnd = false;
+  fp->tooLong = false;
 
   unsigned err = LoadHeader(fp, df, pcallback);
   if (!err) err = LoadMaterials(fp, df, pcallback, tcallback);
@@ -508,6 +504,21 @@ unsigned ReadDMF(dmf_file_t* df, const char* filename, dmf_progress_callback_t p
   if (!err) err = LoadLights(fp, df, pcallback);
   if (err) FreeDMF(df);
   return err;
+}
+
+const char* DMFErrorText(unsigned code) {
+  switch (code) {
+    case DMF_NO_ERROR: return "no error";
+    case DMF_MEMORY_ERROR: return "out of memory";
+    case DMF_FILE_ERROR: return "the file cannot be opened or is refused";
+    case DMF_TOKEN_ERROR: return "the file ends before the map does (cut short?)";
+    case DMF_VERSION_ERROR: return "the version is not DeleD 0.91, 1.0 or 1.1";
+    case DMF_FORMAT_ERROR: return "not a DeleD map, or a section count is negative or out of range";
+    case DMF_UNSUPPORTED_ERROR: return "a feature the reader does not support";
+    case DMF_NUMBER_ERROR: return "a number is too large to be finite";
+    case DMF_FIELD_ERROR: return "a field is longer than 2047 characters";
+    default: return "refused";
+  }
 }
 
 /*

@@ -11,6 +11,13 @@ constexpr unsigned DMF_TOKEN_ERROR = 3;
 constexpr unsigned DMF_VERSION_ERROR = 4;
 constexpr unsigned DMF_FORMAT_ERROR = 5;
 constexpr unsigned DMF_UNSUPPORTED_ERROR = 6;
+// Format errors of their own: a number too large to be finite, and a field longer than
+// DMF_MAX_TOKEN_SIZE - 1 characters.
+constexpr unsigned DMF_NUMBER_ERROR = 7;
+constexpr unsigned DMF_FIELD_ERROR = 8;
+
+// What a result code means, in words for a player or a modder.
+const char* DMFErrorText(unsigned code);
 
 // --- File versions ---
 constexpr unsigned DMF_VERSION_0_9_1 = 1;
@@ -29,8 +36,7 @@ constexpr unsigned DMF_LIGHT_TYPE_DIRECTIONAL = 2;
 constexpr unsigned DMF_LIGHT_TYPE_SPOT = 3;
 constexpr int DMF_LAYER_TYPE_UNUSED = -1;
 
-// A field holds at most DMF_MAX_TOKEN_SIZE - 1 characters; a longer one is cut there and
-// its rest read as the next field.
+// A field holds at most DMF_MAX_TOKEN_SIZE - 1 characters; a longer one is DMF_FIELD_ERROR.
 constexpr int DMF_MAX_TOKEN_SIZE = 2048;
 // A polygon keeps texture coordinates for layer positions 0 to 3 only.
 constexpr unsigned DMF_MAX_LAYERS = 4;
@@ -121,7 +127,8 @@ typedef unsigned (*dmf_texture_callback_t)(dmf_layer_t* layer);
 // --- Reading and release ---
 // Reads filename into df. On any error df is left all zero with nothing allocated. Beyond
 // the file's own syntax, a material id outside 0..count-1, a material of more than four
-// layers and a polygon whose material or vertex indices are out of range are format errors.
+// layers and a polygon whose material or vertex indices are out of range are format errors;
+// a map the data folder's rules refuse (see kovaReadDataFile) is DMF_FILE_ERROR.
 unsigned ReadDMF(dmf_file_t* df, const char* filename, dmf_progress_callback_t pcallback,
                  dmf_texture_callback_t tcallback);
 // Releases everything df owns and zeroes it; safe on a full, a partial or an all-zero record.

@@ -343,13 +343,13 @@ int Model_LoadModelMemory(MODEL* mod, const unsigned char* data, size_t size, co
 }
 
 int Model_LoadModelData(MODEL* mod, const char* filename, const char* modelname) {
-  FILE* file = kovaOpenFile(filename, "rb");
-  if (!file) return 0;
   std::vector<unsigned char> buffer;
-  unsigned char chunk[65536];
-  size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) buffer.insert(buffer.end(), chunk, chunk + got);
-  std::fclose(file);
-  return Model_LoadModelMemory(mod, buffer.data(), buffer.size(), filename, modelname,
-                               MS3D_LOAD_TEXTURES | MS3D_REPORT_ERRORS);
+  // A refused file has been named with its reason; the caller names a missing one.
+  if (kovaReadDataFile(filename, KovaFileKind::Model, &buffer) != KOVA_READ_OK) return 0;
+  if (!Model_LoadModelMemory(mod, buffer.data(), buffer.size(), filename, modelname,
+                             MS3D_LOAD_TEXTURES | MS3D_REPORT_ERRORS)) {
+    kovaReportBadFile(filename, "not a MilkShape 3D model of version 3 or 4, cut short, or with indices out of range");
+    return 0;
+  }
+  return 1;
 }

@@ -21,9 +21,8 @@ namespace fs = std::filesystem;
 bool Playtest::prepareData() {
   const std::string data = campaignDataDir();
   if (data.empty()) return false;
-  for (const fs::directory_entry& entry : fs::directory_iterator(data))
-    if (entry.path().filename() != "def") fs::create_symlink(entry.path(), entry.path().filename());
-  fs::copy(fs::path(data) / "def", "def", fs::copy_options::recursive);
+  // A copy, not links: the game refuses links that lead out of its data folder.
+  fs::copy(data, ".", fs::copy_options::recursive);
   return true;
 }
 

@@ -279,16 +279,12 @@ TEST_F(Playtest, AMapThatCannotBeCutIntoTrianglesEndsTheLevelStart) {
 // box can be shown), the log and standard error name the file that failed.
 TEST_F(Playtest, AModelThatDoesNotLoadIsNamedAndEndsTheGameWithOne) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  namespace fs = std::filesystem;
-  const fs::path models = fs::read_symlink("models");
+  // The working folder holds a copy of the campaign: each model is broken in turn, then restored.
   for (const char* broken : {"brigand.ms3d", "bonus.ms3d", "golem2.ms3d"}) {
     SCOPED_TRACE(broken);
-    fs::remove_all("models");
-    fs::create_directory("models");
-    for (const fs::directory_entry& entry : fs::directory_iterator(models))
-      if (entry.path().filename() != broken) fs::create_symlink(entry.path(), fs::path("models") / entry.path().filename());
-    ASSERT_TRUE(writeFile(std::string("models/") + broken, "MS3D000000 cut short"));
     const std::string file = std::string("models/") + broken;
+    const std::string original = readFile(file);
+    ASSERT_TRUE(writeFile(file, "MS3D000000 cut short"));
     EXPECT_EXIT(
         {
           removeScratchFolderAtExit();
@@ -298,6 +294,7 @@ TEST_F(Playtest, AModelThatDoesNotLoadIsNamedAndEndsTheGameWithOne) {
         ::testing::ExitedWithCode(1),
         "Error: Couldn't load the model data : " + file + "\n- kova \terror : Couldn't load the model data : " + file +
             " !\n");
+    ASSERT_TRUE(writeFile(file, original));
   }
 }
 

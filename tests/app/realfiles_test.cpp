@@ -108,12 +108,13 @@ class RealFiles : public Playtest {
   bool prepareData() override {
     const std::string real = realDataDir(), demo = campaignDataDir();
     if (real.empty() || demo.empty() || !fs::exists(real + "/dmf/world1_1.dmf")) return false;
-    for (const char* folder : {"audio", "music", "skybox"}) fs::create_symlink(demo + "/" + folder, folder);
+    // Copies, not links: the game refuses links that lead out of its data folder.
+    for (const char* folder : {"audio", "music", "skybox"}) copyFolder(demo + "/" + folder, folder);
     fs::create_directories("maps");
-    fs::create_symlink(real + "/dmf/world1_1.dmf", "maps/city.dmf");
+    fs::copy_file(real + "/dmf/world1_1.dmf", "maps/city.dmf");
     fs::create_directories("textures");
     for (const fs::directory_entry& e : fs::directory_iterator(demo + "/textures"))
-      if (e.is_regular_file()) fs::create_symlink(e.path(), "textures" / e.path().filename());
+      if (e.is_regular_file()) fs::copy_file(e.path(), "textures" / e.path().filename());
     layerFiles.clear();
     dmf_file_t map = {};
     if (ReadDMF(&map, "maps/city.dmf", nullptr, collectLayer) != DMF_NO_ERROR) return false;
@@ -125,7 +126,7 @@ class RealFiles : public Playtest {
     }
     // The characters and the skins they name, under the names their files give.
     fs::create_directories("models");
-    for (const char* file : {"bonus.ms3d", "bonus.tga"}) fs::create_symlink(demo + "/models/" + file, std::string("models/") + file);
+    for (const char* file : {"bonus.ms3d", "bonus.tga"}) fs::copy_file(demo + "/models/" + file, std::string("models/") + file);
     for (const Character& c : kCharacters) fs::copy_file(real + "/ms3d/" + c.file, std::string("models/") + c.file);
     for (const char* skin : {"zombieskin.jpg", "Textures/nskinrd.jpg", "Textures/dwarf.jpg", "face2.bmp", "hair2.bmp",
                              "tanga2.bmp", "chest2.bmp"})

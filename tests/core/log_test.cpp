@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -44,4 +45,36 @@ TEST(Log, ComposedLinesAreCutAt199Characters) {
   std::string line = readFile("kova.log");
   EXPECT_EQ(line.size(), 199u);
   EXPECT_EQ(line.substr(0, 34), "- kova \tlog : Loading Res file ( x");
+}
+
+// Whatever a campaign folder puts under the log's name, nothing but a plain kova.log is written,
+// and the player hears of it once.
+TEST(Log, LinksAndSpecialFilesNamedKovaLogAreNeverWrittenAndWarnedAboutOnce) {
+  TempDir dir;
+  ASSERT_TRUE(writeFile("target.txt", "keep me"));
+  struct Case {
+    const char* name;
+    int (*make)();
+  } cases[] = {
+      {"symbolic link", [] { return symlink("target.txt", "kova.log"); }},
+      {"dangling link", [] { return symlink("made-by-the-log.txt", "kova.log"); }},
+      {"hard link", [] { return link("target.txt", "kova.log"); }},
+      {"fifo", [] { return mkfifo("kova.log", 0644); }},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(c.make(), 0) << c.name;
+    testing::internal::CaptureStderr();
+    kovalog("first\n");
+    kovalog("second\n");
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(kovaLogIsCreated(), 0) << c.name;
+    EXPECT_EQ(readFile("target.txt"), "keep me") << c.name;
+    struct stat info;
+    EXPECT_NE(stat("made-by-the-log.txt", &info), 0) << c.name;
+    // One warning for the whole run, however many lines are lost.
+    size_t warnings = 0;
+    for (size_t at = said.find("kova.log"); at != std::string::npos; at = said.find("kova.log", at + 1)) ++warnings;
+    EXPECT_EQ(warnings, &c == &cases[0] ? 1u : 0u) << c.name << ": " << said;
+    ASSERT_EQ(unlink("kova.log"), 0) << c.name;
+  }
 }

@@ -194,7 +194,9 @@ TEST_F(TextureSlots, FilesThatDoNotLoadShowACheckerAndAreLoggedOnceWithTheirCoun
 
   kovaTexManLogMissing();
   const std::string cut = std::string("./textures/") + std::string(60, 'w') + ".tga";
+  // The broken file's reason is said when it is read; the summary follows the level's load.
   EXPECT_EQ(log.take(),
+            "! kova \terror : ./textures/broken.tga: cut short: the file ends inside its header !\n"
             "- kova \terror : Texture not loaded, drawn as a checker ( ./textures/missing.tga ) #named->3!\n"
             "- kova \terror : Texture not loaded, drawn as a checker ( ./textures/broken.tga ) #named->1!\n"
             "- kova \terror : Texture not loaded, drawn as a checker ( " + cut + " ) #named->2!\n");
@@ -228,8 +230,7 @@ std::vector<unsigned char> decodeBottomUp(const std::string& path, size_t bytes)
 TEST_F(TextureSlots, RealEditorTgaFilesLoadTheRightWayUp) {
   std::string real = realDataDir();
   KOVA_SKIP_WITHOUT_REAL_DATA();
-  // The folder prefix may be long: load through a short link in the working folder.
-  ASSERT_EQ(symlink((real + "/tga").c_str(), "tga"), 0);
+  ASSERT_TRUE(copyFolder(real + "/tga", "tga"));
   kovaSetResDir("./tga/");
   const char* files[] = {"gls_Head256.tga", "gls_chair.tga", "gls_leaf.tga", "gls_tp.tga",
                          "h3d_gob_h.tga", "h3d_guard1_face.tga", "pol_rock.tga"};
@@ -246,6 +247,40 @@ TEST_F(TextureSlots, RealEditorTgaFilesLoadTheRightWayUp) {
     EXPECT_EQ(differing, 0u) << file;
     ++slot;
   }
+}
+
+// Sides that are not powers of two are scaled up; rows of one RGB pixel must come out whole
+// (GLU writes them with the pack alignment, which is 4 unless set: past the buffer's end).
+TEST_F(TextureSlots, NarrowPicturesScaleWithoutShiftingTheirRows) {
+  const unsigned char bgr[3] = {50, 100, 200};
+  for (int height : {3, 5}) {
+    std::vector<unsigned char> column;
+    for (int i = 0; i < height; ++i) column.insert(column.end(), bgr, bgr + 3);
+    ASSERT_TRUE(writeFile("textures/narrow.tga", makeTga(1, height, 3, column)));
+    ASSERT_EQ(kovaTexManLoad("narrow.tga", 2, 0, GL_REPEAT), 1);
+    int width = 0;
+    std::vector<unsigned char> rgb = levelZero(2, &width);
+    ASSERT_EQ(width, 1);
+    ASSERT_GE(rgb.size(), 12u);
+    for (size_t i = 0; i + 2 < rgb.size(); i += 3)
+      EXPECT_EQ((std::vector<int>{rgb[i], rgb[i + 1], rgb[i + 2]}), (std::vector<int>{200, 100, 50}))
+          << "height " << height << ", texel " << i / 3;
+    kovaTexManFreeTexture(2);
+  }
+}
+
+// A picture the checks refuse leaves its slot free and is named on standard error.
+TEST_F(TextureSlots, PictureBombsAreRefusedByName) {
+  std::string bomb(18, '\0');
+  bomb[2] = 2;
+  bomb[13] = bomb[15] = 0x20;  // 8192 x 8192
+  bomb[16] = 32;
+  ASSERT_TRUE(writeFile("textures/bomb.tga", bomb));
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(kovaTexManLoad("bomb.tga", 4, 1, GL_REPEAT), 0);
+  std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(textureSlot[4].texLoaded, 0);
+  EXPECT_NE(said.find("./textures/bomb.tga: cut short"), std::string::npos) << said;
 }
 
 // Sides that are not powers of two grow to the next power, mipmapped or not, so a picture

@@ -37,13 +37,11 @@ start_x() {
   export DISPLAY=":$(head -n1 "$WORK/display")"
 }
 
-# A working folder that sees the campaign but keeps the log to itself.
+# A working folder with a copy of the campaign (links out of it are refused), keeping the log to itself.
 prepare_run_dir() {
   mkdir -p "$WORK/run"
-  for entry in "$E2E_DATA"/*; do
-    [ "$(basename "$entry")" = kova.log ] && continue  # a log a hand-started game left there
-    ln -s "$entry" "$WORK/run/$(basename "$entry")"
-  done
+  cp -r "$E2E_DATA"/. "$WORK/run/"
+  rm -f "$WORK/run/kova.log"  # a log a hand-started game left there
 }
 
 # start_game [ENV=VALUE...]: the real program, in the working folder.
@@ -220,11 +218,7 @@ end_screen_shown() {
 # prepare_arena ENEMIES NEXT: the campaign with level 1's enemies replaced by ENEMIES and
 # level 1 leading to NEXT.
 prepare_arena() {
-  mkdir -p "$WORK/run"
-  for entry in "$E2E_DATA"/*; do
-    [ "$(basename "$entry")" = def ] || ln -s "$entry" "$WORK/run/$(basename "$entry")"
-  done
-  cp -r "$E2E_DATA/def" "$WORK/run/def"
+  prepare_run_dir
   ENEMIES="$1" perl -0pi -e 's{<enemy>.*</enemy>\n}{$ENV{ENEMIES}\n}s' "$WORK/run/def/lvl1ent.xml"
   NEXT="$2" perl -pi -e 's{<levelnext>.*</levelnext>}{<levelnext>$ENV{NEXT}</levelnext>}' "$WORK/run/def/lvl1.xml"
   [ "$(grep -c '<enemy>' "$WORK/run/def/lvl1ent.xml")" = "$(printf '%s' "$1" | grep -o '<enemy>' | wc -l)" ] ||

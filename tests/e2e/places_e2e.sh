@@ -43,8 +43,8 @@ case "$case_name" in
     ;;
   beside)
     copy_game game
-    mkdir "$WORK/game/data"  # the campaign's entries, so the log stays in the test's folder
-    for entry in "$E2E_DATA"/*; do ln -s "$entry" "$WORK/game/data/$(basename "$entry")"; done
+    mkdir "$WORK/game/data"  # a copy of the campaign (links out are refused), so the log stays in the test's folder
+    cp -r "$E2E_DATA"/. "$WORK/game/data/"
     mkdir "$WORK/elsewhere"
     run_game "$WORK/elsewhere" "$WORK/game/kova"
     expect_no_display "$WORK/game/data"

@@ -128,11 +128,7 @@ case "$case_name" in
     ;;
   modelmissing)
     prepare_run_dir
-    rm "$WORK/run/models"
-    mkdir "$WORK/run/models"
-    for entry in "$E2E_DATA"/models/*; do ln -s "$entry" "$WORK/run/models/$(basename "$entry")"; done
-    rm "$WORK/run/models/brigand.ms3d"
-    printf 'MS3D000000 cut short' >"$WORK/run/models/brigand.ms3d"
+    printf 'MS3D000000 cut short' >"$WORK/run/models/brigand.ms3d"  # in the campaign's copy
     start_x 1280x1024
     start_game
     answer_start_question Escape

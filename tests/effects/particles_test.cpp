@@ -391,16 +391,17 @@ TEST_F(Particles, ReleasingAnEmptyListChangesNothing) {
 TEST_F(Particles, TheCampaignLevelsHaveStreamsAndEnoughPresets) {
   std::string data = campaignDataDir();
   if (data.empty()) GTEST_SKIP() << "campaign not generated";
+  ASSERT_TRUE(copyFolder(data + "/def", "def"));
   std::string current = "def/lvl1.xml";
   CaptureStdout();
   for (int levels = 0; current != "end" && levels < 20; ++levels) {
-    std::string file = data + "/" + current;
+    std::string file = current;
     const char* entity = kovaLoadLvlXmlCfg(file.c_str(), KOVA_LVL_DEF);
     const char* preset = kovaLoadLvlXmlCfg(file.c_str(), KOVA_LVL_PRESETS);
     const char* next = kovaLoadLvlXmlCfg(file.c_str(), KOVA_LVL_NEXT);
     ASSERT_TRUE(entity && preset && next) << current;
-    particleStm* statics = kovaLoadPStmXmlCfg((data + "/" + entity).c_str());
-    particleStm* presets = kovaLoadPStmPresetXmlCfg((data + "/" + preset).c_str());
+    particleStm* statics = kovaLoadPStmXmlCfg(entity);
+    particleStm* presets = kovaLoadPStmPresetXmlCfg(preset);
     EXPECT_NE(statics, nullptr) << current;
     int count = 0;
     for (particleStm* p = presets; p; p = p->partSysNext) ++count;

@@ -213,7 +213,8 @@ TEST_F(AudioTest, RealTrackerModulesLoadAndPlay) {
     SCOPED_TRACE(name);
     audioShutdown();
     ASSERT_EQ(audioInit(RATE, 32), 1);
-    AudioMusic* music = audioMusicLoad((root + "/music/" + name).c_str());
+    ASSERT_TRUE(copyFolder(root + "/music", "music"));
+    AudioMusic* music = audioMusicLoad((std::string("music/") + name).c_str());
     ASSERT_NE(music, nullptr);
     audioMusicSetMasterVolume(music, 150);
     audioMusicSetLooping(music, 1);

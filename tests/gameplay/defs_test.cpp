@@ -120,8 +120,9 @@ TEST_F(Definitions, LevelFileFailuresGiveNone) {
       {" def/lvl1.xml", 0, "! kova \tlog : Xml Definition parsing Error ! [ loading lvl in  def/lvl1.xml ]!\n"},
       {"def/lvl1.xml", 6, "- kova \tlog : Xml Definition parsing Success ! [ loading lvl in def/lvl1.xml ]!\n"},
       {"def/lvl1.xml", -1, "- kova \tlog : Xml Definition parsing Success ! [ loading lvl in def/lvl1.xml ]!\n"},
-      {"def/empty.xml", 4, "- kova \tlog : Xml Definition parsing Success ! [ loading lvl in def/empty.xml ]!\n"},
-      {"def/broken.xml", 2, "- kova \tlog : Xml Definition parsing Success ! [ loading lvl in def/broken.xml ]!\n"},
+      // What did not parse is said, with the parser's offset, never logged as a success.
+      {"def/empty.xml", 4, "! kova \tlog : Xml Definition parsing Error ! [ def/empty.xml: No document element found at byte 0 ]!\n"},
+      {"def/broken.xml", 2, "! kova \tlog : Xml Definition parsing Error ! [ def/broken.xml: Start-end tags mismatch at byte 16 ]!\n"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(kovaLoadLvlXmlCfg(c.file, c.node), nullptr) << c.file << " " << c.node;
@@ -215,7 +216,7 @@ TEST_F(Definitions, EntityFilesWithoutEnemiesGiveNoList) {
   EXPECT_EQ(log.take(),
             "- kova \tlog : Xml Definition parsing Success ! [ loading entities in def/none.xml ]!\n"
             "- kova \tlog : Creating Enemy List!\n"
-            "- kova \tlog : Xml Definition parsing Success ! [ loading entities in def/garbage.xml ]!\n"
+            "! kova \tlog : Xml Definition parsing Error ! [ def/garbage.xml: Could not determine tag type at byte 19 ]!\n"
             "- kova \tlog : Creating Enemy List!\n"
             "! kova \tlog : Xml Definition parsing Error ! [ loading entities in def/missing.xml ]!\n");
   EXPECT_EQ(iEnm, 0u);
@@ -308,11 +309,12 @@ TEST_F(Definitions, BonusesWithoutAUsableTypeAndFilesWithoutBonusesLeaveThePrese
 TEST_F(Definitions, TheCampaignChainReadsThroughToTheEnd) {
   std::string data = campaignDataDir();
   if (data.empty()) GTEST_SKIP() << "campaign not generated";
+  ASSERT_TRUE(copyFolder(data + "/def", "def"));
   std::string current = "def/lvl1.xml";
   int levels = 0;
   CaptureStdout();
   while (current != "end" && levels < 20) {
-    std::string base = data + "/";
+    std::string base;
     const char* entity = kovaLoadLvlXmlCfg((base + current).c_str(), KOVA_LVL_DEF);
     const char* presets = kovaLoadLvlXmlCfg((base + current).c_str(), KOVA_LVL_PRESETS);
     const char* next = kovaLoadLvlXmlCfg((base + current).c_str(), KOVA_LVL_NEXT);

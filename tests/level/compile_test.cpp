@@ -372,8 +372,9 @@ TEST_F(LevelCompile, RealMapsCompile) {
     const char* file;
     const char* printed;
   } maps[] = {{"ri7_testmap.dmf", "numpoly : 2\n"}, {"world1_1.dmf", nullptr}};
+  ASSERT_TRUE(copyFolder(realDataDir() + "/dmf", "dmf"));
   for (const auto& m : maps) {
-    std::string path = realDataDir() + "/dmf/" + m.file;
+    std::string path = std::string("dmf/") + m.file;
     if (readFile(path).empty()) continue;
     testing::internal::CaptureStdout();
     ASSERT_EQ(ReadDMF(&df, path.c_str(), ProgressCallback, TextureLoadCallback), DMF_NO_ERROR) << m.file;

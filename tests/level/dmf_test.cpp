@@ -306,17 +306,36 @@ TEST_F(DmfReader, AmbientColourIsReadPairByPair) {
   }
 }
 
-TEST_F(DmfReader, OverlongFieldIsCutAndItsRestIsTheNextField) {
-  std::string name(DMF_MAX_TOKEN_SIZE - 1, 'n');
-  ASSERT_EQ(readText("DeleD Map File;Version 1.1;" + name + "80FF0000;7;0;0;0;", &df), DMF_NO_ERROR);
-  EXPECT_EQ(std::strlen(df.mapName), static_cast<size_t>(DMF_MAX_TOKEN_SIZE - 1));
-  EXPECT_EQ(df.ambientLight.a, 0x80);
-  EXPECT_EQ(df.ambientLight.r, 0xFF);
-  EXPECT_EQ(df.shadowOpacity, 7u);
-  FreeDMF(&df);
-  ASSERT_EQ(readText("DeleD Map File;Version 1.1;" + name + ";0;7;0;0;0;", &df), DMF_NO_ERROR)
-      << "a field of exactly 2047 characters is whole";
-  EXPECT_EQ(df.shadowOpacity, 7u);
+// A field past the cut limit would shift every later field, and a number past the float range
+// would put infinities into the level: both refuse the map, each with its own code.
+TEST_F(DmfReader, OverlongFieldsAndInfiniteNumbersRefuseTheMap) {
+  const std::string longField(DMF_MAX_TOKEN_SIZE, 'n');
+  const std::string vertexMap = kHeader + "0;1;o;0;0;0;0;0;0;t;1;";  // then x;y;z;0 polygons;0 lights;
+  const std::string lightMap = kHeader + "0;0;1;1;1;1;1;100;";     // a point light, then its centre
+  struct Case {
+    const char* name;
+    std::string text;
+    unsigned result;
+  } cases[] = {
+      {"overlong map name", "DeleD Map File;Version 1.1;" + longField + ";80FF0000;7;0;0;0;", DMF_FIELD_ERROR},
+      {"overlong last field", vertexMap + "1;2;" + longField, DMF_FIELD_ERROR},
+      {"overlong texture name", kHeader + "1;0;m;c;0;1;0," + longField + ",1;0;0;", DMF_FIELD_ERROR},
+      {"field of exactly 2047", "DeleD Map File;Version 1.1;" + longField.substr(1) + ";0;7;0;0;0;", DMF_NO_ERROR},
+      {"infinite vertex", vertexMap + "1e39;0;0;0;0;", DMF_NUMBER_ERROR},
+      {"infinite negative vertex", vertexMap + "0;-1e39;0;0;0;", DMF_NUMBER_ERROR},
+      {"endless digits", vertexMap + "0;0;" + std::string(60, '9') + ";0;0;", DMF_NUMBER_ERROR},
+      {"infinite light centre", lightMap + "0;1e40;0;0;1;1;1;1;1;1;1;1;0;l;", DMF_NUMBER_ERROR},
+      {"largest float", vertexMap + "3.4e38;0;0;0;0;", DMF_NO_ERROR},
+      {"too small to matter", vertexMap + "1e-50;0;0;0;0;", DMF_NO_ERROR},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(readText(c.text, &df), c.result) << c.name;
+    if (c.result != DMF_NO_ERROR) {
+      EXPECT_EQ(df.objectList, nullptr) << c.name;
+    }
+    FreeDMF(&df);
+  }
+  EXPECT_STRNE(DMFErrorText(DMF_FIELD_ERROR), DMFErrorText(DMF_NUMBER_ERROR));
 }
 
 TEST_F(DmfReader, LineEndsVanishButCarriageReturnsAloneStay) {
@@ -449,8 +468,8 @@ REAL MAPS MADE WITH THE EDITOR
 
 TEST_F(DmfReader, RealTestMapReads) {
   KOVA_SKIP_WITHOUT_REAL_DATA();
-  ASSERT_EQ(ReadDMF(&df, (realDataDir() + "/dmf/ri7_testmap.dmf").c_str(), recordProgress, recordTexture),
-            DMF_NO_ERROR);
+  ASSERT_TRUE(copyFolder(realDataDir() + "/dmf", "dmf"));
+  ASSERT_EQ(ReadDMF(&df, "dmf/ri7_testmap.dmf", recordProgress, recordTexture), DMF_NO_ERROR);
   EXPECT_EQ(df.version, DMF_VERSION_1_1);
   EXPECT_STREQ(df.mapName, "new scene");
   EXPECT_EQ(df.shadowOpacity, 75u);
@@ -477,7 +496,8 @@ TEST_F(DmfReader, RealTestMapReads) {
 
 TEST_F(DmfReader, RealCityMapReads) {
   KOVA_SKIP_WITHOUT_REAL_DATA();
-  std::string path = realDataDir() + "/dmf/world1_1.dmf";
+  ASSERT_TRUE(copyFolder(realDataDir() + "/dmf", "dmf"));
+  std::string path = "dmf/world1_1.dmf";
   if (readFile(path).empty()) GTEST_SKIP() << "world1_1.dmf absent";
   ASSERT_EQ(ReadDMF(&df, path.c_str(), nullptr, recordTexture), DMF_NO_ERROR);
   EXPECT_EQ(df.version, DMF_VERSION_1_1);

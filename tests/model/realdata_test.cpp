@@ -67,10 +67,12 @@ void addModels(const std::string& dir, std::vector<std::string>& names) {
   }
 }
 
+// The real and the generated models, copied into the working folder: the reader takes only
+// files inside the data folder.
 std::vector<std::string> realModels() {
   std::vector<std::string> names;
-  if (!realDataDir().empty()) addModels(realDataDir() + "/ms3d", names);
-  if (!campaignDataDir().empty()) addModels(campaignDataDir() + "/models", names);
+  if (!realDataDir().empty() && copyFolder(realDataDir() + "/ms3d", "real")) addModels("real", names);
+  if (!campaignDataDir().empty() && copyFolder(campaignDataDir() + "/models", "campaign")) addModels("campaign", names);
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -88,6 +90,7 @@ class RealModels : public ::testing::Test {
     kovaTexManFreeList();
     closeTestContext();
   }
+  TempDir dir;
 };
 
 // An orthographic view that holds every position with a margin.
@@ -167,7 +170,8 @@ TEST_F(RealModels, EveryModelDrawsItsBindPoseAtTheFilePositionsAndAnimates) {
 
 TEST_F(RealModels, FilesWithoutJointsOrMaterialsLoad) {
   KOVA_SKIP_WITHOUT_REAL_DATA();
-  std::string dir = realDataDir() + "/ms3d/";
+  ASSERT_TRUE(copyFolder(realDataDir() + "/ms3d", "real"));
+  std::string dir = "real/";
   MODEL arena;
   Model_New(&arena);
   ASSERT_EQ(Model_LoadModelData(&arena, (dir + "h3d_arena.ms3d").c_str(), "arena"), 1);

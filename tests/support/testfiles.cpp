@@ -39,6 +39,13 @@ std::string readFile(const std::string& path) {
   return content.str();
 }
 
+bool copyFolder(const std::string& from, const std::string& to) {
+  std::error_code error;
+  std::filesystem::create_directories(to, error);
+  std::filesystem::copy(from, to, std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing, error);
+  return !error;
+}
+
 static std::string existingDir(const char* dir) {
   struct stat info;
   if (!dir || stat(dir, &info) != 0 || !S_ISDIR(info.st_mode)) return std::string();

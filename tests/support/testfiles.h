@@ -22,6 +22,10 @@ class TempDir {
 bool writeFile(const std::string& path, const std::string& bytes);
 std::string readFile(const std::string& path);
 
+// Copies the folder from into to (inside the working folder): the readers take only files
+// inside the data folder, so tests read shared data from a copy. True on success.
+bool copyFolder(const std::string& from, const std::string& to);
+
 // The folder of real data files made with the editors, "" when it is absent: the tests that
 // need it skip with realDataMissing(), which names the folder looked for.
 std::string realDataDir();

@@ -36,14 +36,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A scratch working folder that sees the campaign's folders through links, so the readers'
-// log and traces land in the scratch folder and never in the campaign.
+// A scratch working folder with a copy of the campaign (the readers refuse links that lead
+// out of the data folder), so the readers' log and traces never land in the campaign.
 class Campaign : public ::testing::Test {
  protected:
   void SetUp() override {
     data = campaignDataDir();
     if (data.empty()) GTEST_SKIP() << "the campaign has not been generated";
-    for (const auto& entry : fs::directory_iterator(data)) fs::create_symlink(entry.path(), entry.path().filename());
+    fs::copy(data, ".", fs::copy_options::recursive);
   }
   std::string data;
   TempDir dir;

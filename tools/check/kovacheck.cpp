@@ -2,8 +2,10 @@
 // own readers, and lists everything that would stop or spoil it, errors first, one line per
 // distinct problem.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,11 +15,11 @@
 #include <vector>
 
 #include <pugixml.hpp>
-#include <stb/stb_image.h>
 
 #include "cli/kovacli.h"
 #include "core/kovafile.h"
 #include "core/kovalog.h"
+#include "core/kovapicture.h"
 #include "core/kovatexman.h"
 #include "core/kovaxml.h"
 #include "effects/kovaparticles2.h"
@@ -56,22 +58,38 @@ void restoreStdout() {
 
 bool exists(const std::string& path) { return !kovaResolvePath(path.c_str()).empty(); }
 
-// Decodes a picture with the same decoder the texture slots use; "" or why it failed. Each
-// file is decoded once, however many materials name it.
+// Reads a campaign file as the game does; false with the reason ("missing" or the refusal).
+bool readFile(const std::string& path, KovaFileKind kind, std::vector<unsigned char>* bytes, std::string* why) {
+  KovaReadResult read = kovaReadDataFile(path.c_str(), kind, bytes, why);
+  if (read == KOVA_READ_MISSING) *why = "missing";
+  return read == KOVA_READ_OK;
+}
+
+// A file that is there but that the game refuses to read (see kovaReadDataFile): reported
+// with the reason, and false.
+bool readable(const std::string& path, KovaFileKind kind, Severity severity, const std::string& consequence) {
+  std::vector<unsigned char> bytes;
+  std::string why;
+  if (readFile(path, kind, &bytes, &why) || why == "missing") return true;
+  report(severity, path, 0, "refused: it " + why + ": " + consequence,
+         "keep a regular file of a sensible size inside the campaign folder, named without \"..\" or a leading \"/\"");
+  return false;
+}
+
+// Decodes a picture with the same checks and decoder the texture slots use; "" or why it
+// failed. Each file is decoded once, however many materials name it.
 std::string decodeFailure(const std::string& path) {
   static std::map<std::string, std::string> known;
   auto it = known.find(path);
   if (it != known.end()) return it->second;
   std::string why;
-  FILE* file = kovaOpenFile(path.c_str(), "rb");
-  if (!file) {
-    why = "missing";
+  std::vector<unsigned char> bytes;
+  if (!readFile(path, KovaFileKind::Picture, &bytes, &why)) {
+    if (why != "missing") why = "refused: it " + why;
   } else {
     int w, h, c;
-    unsigned char* pixels = stbi_load_from_file(file, &w, &h, &c, 0);
-    fclose(file);
-    if (!pixels) why = std::string("does not decode as a picture (") + stbi_failure_reason() + ")";
-    stbi_image_free(pixels);
+    unsigned char* pixels = kovaPictureDecode(bytes.data(), bytes.size(), &w, &h, &c, &why);
+    kovaPictureFree(pixels);
   }
   return known[path] = why;
 }
@@ -165,6 +183,7 @@ void checkResources(const XmlFile& file) {
              "add the WAV file, or correct the name in " + file.name);
       continue;
     }
+    if (!readable(path, KovaFileKind::Tune, WARNING, "the game plays without sound " + std::to_string(id))) continue;
     AudioSample* sample = audioSampleLoad(path.c_str());
     if (!sample)
       report(WARNING, path, 0, "does not load as a sound sample (sound " + std::to_string(id) + " of " + file.name + ")",
@@ -289,7 +308,7 @@ void checkLevel(const Level& l) {
   if (!exists(music))
     report(WARNING, music, 0, "missing (named by " + l.def + "): the level plays without music",
            "add the module, or correct <levelmusic> in " + l.def);
-  else {
+  else if (readable(music, KovaFileKind::Tune, WARNING, "the level plays without music (named by " + l.def + ")")) {
     AudioMusic* tune = audioMusicLoad(music.c_str());
     if (!tune)
       report(WARNING, music, 0, "does not load as a music module (named by " + l.def + ")",
@@ -424,6 +443,17 @@ void checkShared() {
   checkModelFile("models/bonus.ms3d", "", &bonusTextures);
 }
 
+// The game writes kova.log here and refuses to write anything but a plain file of its own.
+void checkLogFile() {
+  struct stat info;
+  if (lstat("kova.log", &info) != 0) return;
+  if (S_ISLNK(info.st_mode))
+    report(WARNING, "kova.log", 0, "is a symbolic link: the game never writes through one and keeps no log",
+           "remove the link");
+  else if (!S_ISREG(info.st_mode) || info.st_nlink > 1)
+    report(WARNING, "kova.log", 0, "is not a plain file of its own: the game keeps no log", "remove it");
+}
+
 }  // namespace
 
 const KovaCliProgram program = {
@@ -452,6 +482,7 @@ int main(int argc, char** argv) {
   setenv("SDL_AUDIODRIVER", "dummy", 0);  // recognise sounds and music without a sound card
   muteStdout();
   audioInit(22050, 8);
+  checkLogFile();
   checkShared();
   checkChain();
   audioShutdown();

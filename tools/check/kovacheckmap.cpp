@@ -27,17 +27,6 @@ std::map<std::string, std::vector<Triangle>> worlds;
 std::string currentMap;
 std::set<std::string> layerFiles;  // each takes one shared slot
 
-const char* errorInWords(unsigned code) {
-  switch (code) {
-    case DMF_MEMORY_ERROR: return "out of memory";
-    case DMF_FILE_ERROR: return "the file cannot be opened";
-    case DMF_TOKEN_ERROR: return "the file ends before the map does (cut short?)";
-    case DMF_VERSION_ERROR: return "the version is not DeleD 0.91, 1.0 or 1.1";
-    case DMF_FORMAT_ERROR: return "not a DeleD map, or a section count is negative or out of range";
-    default: return "refused";
-  }
-}
-
 std::string lower(std::string s) {
   for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
   return s;
@@ -121,8 +110,9 @@ int checkMap(const std::string& file, const float start[3]) {
   unsigned code = ReadDMF(&dmf, file.c_str(), nullptr, checkLayer);
   if (code != DMF_NO_ERROR) {
     report(Severity::Error, file, 0,
-           std::string("refused by the map reader: ") + errorInWords(code) + " (the game stops: DMF loading failed)",
-           code == DMF_FILE_ERROR ? "add the map, or correct <leveldmf>" : "save the map again from DeleD, format 1.0 or 1.1");
+           std::string("refused by the map reader: ") + DMFErrorText(code) + " (the game stops: DMF loading failed)",
+           code == DMF_FILE_ERROR ? "add the map as a regular file inside the campaign, or correct <leveldmf>"
+                                  : "save the map again from DeleD, format 1.0 or 1.1");
     return int(layerFiles.size());
   }
   for (unsigned m = 0; m < dmf.numMaterials; m++) {

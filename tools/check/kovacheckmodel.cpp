@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <vector>
 
 #include "core/kovafile.h"
 #include "core/kovanumber.h"
@@ -50,22 +51,21 @@ bool checkModelFile(const std::string& path, const std::string& namedBy, std::se
   if (it != known.end()) return it->second.loaded;
   ModelFacts& facts = known[path];
   const std::string by = namedBy.empty() ? "" : " (named by " + namedBy + ")";
-  FILE* f = kovaOpenFile(path.c_str(), "rb");
-  if (!f) {
-    report(ERROR, path, 0, "missing" + by + ": the game stops with \"Couldn't load the model data\"",
-           "add the MilkShape 3D model of this name, or correct the name that leads to it");
+  std::vector<unsigned char> bytes;
+  std::string why;
+  KovaReadResult read = kovaReadDataFile(path.c_str(), KovaFileKind::Model, &bytes, &why);
+  if (read != KOVA_READ_OK) {
+    report(ERROR, path, 0,
+           (read == KOVA_READ_MISSING ? "missing" : "refused: it " + why) + by +
+               ": the game stops with \"Couldn't load the model data\"",
+           "add the MilkShape 3D model of this name as a regular file inside the campaign, or correct the name "
+           "that leads to it");
     return false;
   }
-  std::string bytes;
-  char chunk[4096];
-  size_t got;
-  while ((got = fread(chunk, 1, sizeof chunk, f)) > 0) bytes.append(chunk, got);
-  fclose(f);
   MODEL m;
   Model_New(&m);
   kovaSetResDir("./models/");  // as the level setup has it: texture names are seen from there
-  if (!Model_LoadModelMemory(&m, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), path.c_str(),
-                             "check", 0)) {
+  if (!Model_LoadModelMemory(&m, bytes.data(), bytes.size(), path.c_str(), "check", 0)) {
     report(ERROR, path, 0, "refused by the model reader (not MS3D version 3 or 4, cut short, or out-of-range indices)" + by,
            "export it again from MilkShape 3D");
     Model_Delete(&m);

@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <vector>
 
 #include "core/kovafile.h"
 #include "core/kovanumber.h"
@@ -24,16 +25,17 @@ bool loadXml(const std::string& file, XmlFile* out, Severity ifMissing, const st
   }
   KOVAXMLREAD read = kovaXmlReadFile(file.c_str(), out->doc);
   if (!read.opened) {
-    report(ifMissing, file, 0, "cannot be opened: " + consequence, "make it readable");
+    if (read.refusal.empty())
+      report(ifMissing, file, 0, "cannot be opened: " + consequence, "make it readable");
+    else
+      report(ifMissing, file, 0, "refused: it " + read.refusal + ": " + consequence,
+             "keep a regular file of at most 16 MB inside the campaign folder");
     return false;
   }
   out->present = true;
-  if (FILE* f = kovaOpenFile(file.c_str(), "r")) {  // the text again, for the lines of elements
-    char chunk[4096];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) out->bytes.append(chunk, got);
-    std::fclose(f);
-  }
+  std::vector<unsigned char> text;  // the text again, for the lines of elements
+  if (kovaReadDataFile(file.c_str(), KovaFileKind::Definition, &text) == KOVA_READ_OK)
+    out->bytes.assign(text.begin(), text.end());
   if (!read.parsed)
     report(Severity::Warning, file, read.stopLine,
            std::string("is not well-formed XML (") + read.parsed.description() +

@@ -1,0 +1,1 @@
+kova_add_bench(picture_bench picture_bench.cpp)
