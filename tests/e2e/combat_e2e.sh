@@ -27,11 +27,25 @@ enter_level() {
   wait_steady calm "800x400+$X0+$((Y0 + 100))" 20 30 || fail "the opening fade did not end"
 }
 
+# brightest_frame NAME GEOMETRY SINCE: NAME.png, the frame of the film NAME begun at SINCE
+# (nanoseconds) or later with the most bright pixels in the region.
+brightest_frame() {
+  local frame time most=-1 n
+  for frame in "$WORK/$1"-*.xwd; do
+    time=${frame##*-}
+    [ "${time%.xwd}" -ge "$3" ] || continue
+    convert "xwd:$frame" "$WORK/frame.png"
+    n=$(count frame "$2" 'intensity > 0.6')
+    [ "$n" -gt "$most" ] && { most=$n; cp "$WORK/frame.png" "$WORK/$1.png"; }
+  done
+  [ "$most" -ge 0 ] || fail "no frame filmed after the kill"
+}
+
 # at_least MEASURE SHOT GEOMETRY N: whether MEASURE counts N pixels or more in the region.
 at_least() { [ "$("$1" "$2" "$3")" -ge "$4" ]; }
 
 # Holds fire until the target dies. Shots: calm before, firing while firing; with "bonus",
-# kill once the burst shows after the kill and bonus once the spawn flash has gone.
+# a film around the kill for its burst, and bonus once the spawn flash has gone.
 fight_target() {
   # In screen coordinates: the line of fire from the player (400, 300) to the target (400, 200),
   # and the target's place.
@@ -40,29 +54,35 @@ fight_target() {
   shot calm
   xdotool mousedown 1
   before=$(blue calm "$lane")
-  wait_for firing 10 at_least blue firing "$lane" $((before + 4))
+  wait_for firing 10 at_least blue firing "$lane" $((before + 4)) || true  # judged below
   after=$(blue firing "$lane")
   echo "blue pixels along the line of fire: $before calm, $after firing"
   [ "$after" -ge $((before + 4)) ] || { xdotool mouseup 1; fail "no blue shots in the line of fire ($before calm, $after firing)"; }
+  [ "${1:-}" = bonus ] && start_film kill
   wait_stdout " adding bonus : " 30 || { xdotool mouseup 1; fail "the target did not die"; }
+  local killed
+  killed=$(date +%s%N)
   xdotool mouseup 1
   [ "$(grep -c ' adding bullet : ' "$WORK/stdout")" -ge 6 ] || fail "fewer than six shots for a kill"
   # The burst is looked for where the level goes on after the kill: where the kill ends the
   # chain, the closing fade darkens it within a second, and a screenshot on a busy machine
   # can come later than that.
   [ "${1:-}" = bonus ] || return 0
-  # The burst is short: screenshots from the moment of the kill until it shows.
-  before=$(bright calm "$place")
-  wait_for kill 3 at_least bright kill "$place" $((before + 40))
-  after=$(bright kill "$place")
-  echo "bright pixels at the target's place: $before calm, $after after the kill"
-  [ "$after" -ge $((before + 40)) ] || fail "no burst at the kill ($before calm, $after after)"
-  sleep 2.1  # the spawn flash lives two seconds, the bonus eight
+  sleep 1
+  stop_film
+  sleep 1.1  # the spawn flash lives two seconds, the bonus eight
   before=$(colourful calm "$spot")
-  wait_for bonus 5 at_least colourful bonus "$spot" $((before + 10))
+  wait_for bonus 5 at_least colourful bonus "$spot" $((before + 10)) || true  # judged below
   after=$(colourful bonus "$spot")
   echo "colourful pixels at the target's place: $before with the target, $after with the bonus"
   [ "$after" -ge $((before + 10)) ] || fail "no bonus where the target died ($before before, $after after)"
+  # The burst lives less than half a second: the brightest frame filmed from just before the
+  # kill was seen (a trace is read a moment after it is written) to a second after it.
+  before=$(bright calm "$place")
+  brightest_frame kill "$place" $((killed - 500000000))
+  after=$(bright kill "$place")
+  echo "bright pixels at the target's place: $before calm, $after after the kill"
+  [ "$after" -ge $((before + 40)) ] || fail "no burst at the kill ($before calm, $after after)"
 }
 
 case "$case_name" in

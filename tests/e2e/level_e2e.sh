@@ -18,8 +18,9 @@ red_title() {
   [ "$r" -ge 2 ]
 }
 wait_for fading 10 red_title fading || fail "no red level title over the veil"
-sleep 2.5  # the opening fade, at the least; then until the picture has settled
-wait_steady scene 800x400+0+100 20 30 || fail "the opening fade did not end"
+# The enemies of level 1 come for the player meanwhile: no waiting longer than the fade needs.
+sleep 2.5  # the opening fade
+wait_screen scene 800x400+0+100 20 255 10 || fail "no scene after the opening fade"
 # Walking forward moves the view: w held until it has.
 moved() {
   local difference

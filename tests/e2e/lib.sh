@@ -9,8 +9,10 @@ E2E_TOOLS=${E2E_TOOLS:?}
 WORK=$(mktemp -d /tmp/kova-e2e-XXXXXX)
 XVFB_PID=""
 GAME_PID=""
+FILM_PID=""
 
 cleanup() {
+  stop_film
   [ -n "$GAME_PID" ] && kill "$GAME_PID" 2>/dev/null || true
   [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
   if [ "${E2E_KEEP:-0}" = 1 ]; then echo "kept $WORK"; else rm -rf "$WORK"; fi
@@ -35,6 +37,8 @@ start_x() {
   for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.05; done
   [ -s "$WORK/display" ] || fail "Xvfb did not start"
   export DISPLAY=":$(head -n1 "$WORK/display")"
+  # Held keys go down once: a key held until the game reacts must not repeat into the next screen.
+  "$E2E_TOOLS/norepeat" || fail "could not turn the key repeat off"
 }
 
 # A working folder with a copy of the campaign (links out of it are refused), keeping the log to itself.
@@ -96,6 +100,26 @@ wait_exit() {
 
 shot() { import -window root "$WORK/$1.png"; }
 
+# start_film NAME: screenshots NAME-TIME.xwd (TIME in nanoseconds, when it was begun), one
+# after another as fast as the X server gives them, until stop_film; a short effect is then
+# caught whatever the pace of the game or the machine.
+start_film() {
+  (
+    while :; do
+      frame="$WORK/$1-$(date +%s%N).xwd"
+      xwd -root -silent >"$frame.part" || exit 0  # the X server has gone
+      mv "$frame.part" "$frame"
+    done
+  ) &
+  FILM_PID=$!
+}
+stop_film() {
+  [ -n "$FILM_PID" ] || return 0
+  kill "$FILM_PID" 2>/dev/null || true
+  wait "$FILM_PID" 2>/dev/null || true
+  FILM_PID=""
+}
+
 # pixel SHOT X Y: "R G B" of one pixel of a screenshot (top-left origin).
 pixel() {
   convert "$WORK/$1.png" -crop "1x1+$2+$3" -depth 8 txt:- | tail -n1 | \
@@ -155,13 +179,14 @@ mean_within() {
 wait_screen() { wait_for "$1" "$5" mean_within "$1" "$2" "$3" "$4"; }
 
 # wait_steady NAME GEOMETRY MIN SECONDS: screenshots NAME until the region is at least MIN
-# bright and its mean has stayed within 2 over three shots: a fade has run its course.
+# bright and its mean has stayed within 3 over three shots (the scene itself moves a little):
+# a fade has run its course.
 wait_steady() {
   local name=$1 geometry=$2 least=$3 m previous=-100 same=0
   for _ in $(seq $(($4 * 3))); do
     shot "$name"
     m=$(mean "$name" "$geometry")
-    if [ "$m" -ge "$least" ] && [ $((m - previous)) -le 2 ] && [ $((previous - m)) -le 2 ]; then
+    if [ "$m" -ge "$least" ] && [ $((m - previous)) -le 3 ] && [ $((previous - m)) -le 3 ]; then
       same=$((same + 1))
       [ "$same" -ge 2 ] && return 0
     else
