@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -21,8 +20,7 @@
 #include "extern/multitexture.h"
 #include "extern/physics.h"
 #include "extern/platform.h"
-
-namespace fs = std::filesystem;
+#include "benchsupport.h"
 
 static double percentile(std::vector<double> values, double p) {
   std::sort(values.begin(), values.end());
@@ -36,20 +34,18 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no campaign at %s\n", KOVA_DATA_DIR);
     return 1;
   }
-  // The log goes to a scratch folder, not into the campaign.
-  const fs::path scratch = fs::temp_directory_path() / "kova-frame-bench";
-  fs::create_directories(scratch);
-  // A copy: the game refuses links that lead out of its data folder.
-  fs::copy(".", scratch, fs::copy_options::recursive | fs::copy_options::update_existing);
-  if (chdir(scratch.c_str()) != 0) return 1;
+  // The log goes to a scratch folder of this run's own, not into the campaign: a copy, as
+  // the game refuses links that lead out of its data folder.
+  BenchScratch scratch;
+  benchCopyEntries(".", scratch.root);
+  if (chdir(scratch.root.c_str()) != 0) return 1;
 
-  if (!platformInit() || !platformOpenWindow(800, 600, 0)) return 1;
-  kovaLoadMultitexture();
+  if (!benchOpenWindow(800, 600)) return 1;
   platformScriptBegin(1.0 / 60);
   kovaGlInit();
 
-  std::printf("%-14s %8s %9s %9s %9s %9s %10s\n", "level", "load ms", "median ms", "p99 ms", "physics", "rules",
-              "frames/s");
+  std::printf("%-14s %8s %9s %9s %9s %9s %9s %10s\n", "level", "load ms", "median ms", "p99 ms", "physics", "rules",
+              "effects", "frames/s");
   kovaRun.fileNextLevel = heavy ? "def/lvl3.xml" : "def/lvl1.xml";
   while (kovaRun.fileNextLevel != "end") {
     const std::string name = kovaRun.fileNextLevel;
@@ -57,7 +53,7 @@ int main(int argc, char** argv) {
     const auto loadStart = std::chrono::steady_clock::now();
     kovaLevelSetup();
     const double loadMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - loadStart).count();
-    std::vector<double> total, physics, rules;
+    std::vector<double> total, physics, rules, effects;
     platformScriptKey(KOVA_KEY_W, KOVA_PRESS);
     platformScriptMouseButton(KOVA_MOUSE_BUTTON_LEFT, KOVA_PRESS);
     kovaRun.player.plyTotalLife = 1 << 30;  // the route must not end in death
@@ -79,14 +75,16 @@ int main(int argc, char** argv) {
       total.push_back(lastFrameCost.total * 1000);
       physics.push_back(lastFrameCost.physics * 1000);
       rules.push_back(lastFrameCost.rules * 1000);
+      effects.push_back(lastFrameCost.effects * 1000);
     }
     platformScriptKey(KOVA_KEY_W, KOVA_RELEASE);
     platformScriptMouseButton(KOVA_MOUSE_BUTTON_LEFT, KOVA_RELEASE);
     kovaLevelTeardown();
     if (heavy) kovaRun.fileNextLevel = "end";
     const double median = percentile(total, 0.5);
-    std::printf("%-14s %8.0f %9.2f %9.2f %9.2f %9.2f %10.0f\n", name.c_str(), loadMs, median, percentile(total, 0.99),
-                percentile(physics, 0.5), percentile(rules, 0.5), 1000.0 / median);
+    std::printf("%-14s %8.0f %9.2f %9.2f %9.2f %9.2f %9.2f %10.0f\n", name.c_str(), loadMs, median,
+                percentile(total, 0.99), percentile(physics, 0.5), percentile(rules, 0.5), percentile(effects, 0.5),
+                1000.0 / median);
   }
   rusage usage;
   getrusage(RUSAGE_SELF, &usage);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "app/kovagame.h"
 #include "app/kovaplayerctl.h"
@@ -81,6 +82,14 @@ static void advanceClip(ENEMY* e, KOVACLIP clip) {
 }
 
 // Draws the enemy's model where matrix puts its body, as its kind's settings place it.
+// What the last step left to draw, in its order: an enemy and where it stands, turned. The
+// list keeps its capacity from frame to frame.
+struct EnemyDraw {
+  const ENEMY* enemy;
+  MATRIX matrix;
+};
+static std::vector<EnemyDraw> toDraw;
+
 static void drawEnemy(const ENEMY* e, MATRIX* matrix) {
   const CHARMODEL& look = lookOf(e);
   glPushMatrix();
@@ -196,7 +205,7 @@ static void runEnemy(ENEMY* e, double elapsed, float px, float py, float pz) {
 
   MatrixLoadNull(&MtxTmp);
   MatrixRotateY(&MtxTmp, e->enmAngle);
-  if (e->enmState != ENM_DEAD) drawEnemy(e, &MtxTmp);
+  if (e->enmState != ENM_DEAD) toDraw.push_back({e, MtxTmp});
 }
 
 // One frame of a dead enemy's death clip, at the place it died.
@@ -209,7 +218,7 @@ static void runDying(ENEMY* e, double elapsed) {
   where.m[13] = e->enmMtx.m[13];
   where.m[14] = e->enmMtx.m[14];
   MatrixRotateY(&where, e->enmAngle);
-  drawEnemy(e, &where);
+  toDraw.push_back({e, where});
   e->enmDeathLeft -= static_cast<float>(elapsed);
 }
 
@@ -217,6 +226,7 @@ void kovaEnemyStep(double elapsed) {
   const float px = static_cast<float>(kovaPlayerCtl.MtxPlayer.m[12]);
   const float py = static_cast<float>(kovaPlayerCtl.MtxPlayer.m[13]);
   const float pz = static_cast<float>(kovaPlayerCtl.MtxPlayer.m[14]);
+  toDraw.clear();
   for (ENEMY* e = kovaLevel.enemyList; e; e = e->next) {
     if (e->enmState == ENM_DEAD) {
       if (e->enmDeathLeft > 0.0f) runDying(e, elapsed);
@@ -224,6 +234,10 @@ void kovaEnemyStep(double elapsed) {
     }
     runEnemy(e, elapsed, px, py, pz);
   }
+}
+
+void kovaEnemyDraw() {
+  for (EnemyDraw& d : toDraw) drawEnemy(d.enemy, &d.matrix);
 }
 
 void kovaWinRule() {

@@ -3,8 +3,10 @@
 
 struct PhysicsBody;
 
-// Runs every living enemy of the level's list, in order, and draws it.
+// Runs every living enemy of the level's list, in order.
 void kovaEnemyStep(double elapsed);
+// Draws the enemies the last step ran (one it killed included), in the same order.
+void kovaEnemyDraw();
 // Ends the level as won once no counted enemy is left.
 void kovaWinRule();
 // Force callback of every enemy body: pushes it along its heading while it moves.

@@ -140,17 +140,39 @@ static void drawPlayer() {
   MatrixTranslate(&kovaPlayerCtl.MtxPlayer, 0, drop, 0);
 }
 
+// What drawing the sky box leaves set, for the frames that draw it later.
+static void skyBoxStateOnly() {
+  glDisable(GL_TEXTURE_2D);
+  glEnable(GL_CULL_FACE);
+  glColor3f(1, 1, 1);
+}
+
+// The sky box in the middle of the scene, depth-tested against what is drawn, leaving the
+// texturing, binding and colour of unit 0 as it found them.
+static void drawSkyBoxBetween(float px, float py, float pz) {
+  const GLboolean textured = glIsEnabled(GL_TEXTURE_2D);
+  GLint bound = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+  GLfloat colour[4];
+  glGetFloatv(GL_CURRENT_COLOR, colour);
+  kovaSkyBoxDraw(px, py, pz, 1000, 600, 1000, kovaLevel.skybox);
+  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+  if (textured) glEnable(GL_TEXTURE_2D);
+  glColor4fv(colour);
+}
+
 static void drawLevel() {
   glPushMatrix();
   MATRIX MtxLvl;
   MatrixLoadIdentity(&MtxLvl);
   MtxLvl.m[13] = KOVA_LEVEL_OFFSET_Y;
   kovaGlBodyDraw(&MtxLvl);
+  // Opaque: drawn without blending, whatever blend function the last frame left.
   selectUnit(GL_TEXTURE1_ARB);
-  glEnable(GL_BLEND);
+  glDisable(GL_BLEND);
   glEnable(GL_TEXTURE_2D);
   glColor3f(1, 1, 1);
-  glCallList(kovaLevel.dmf.glDisplayList);
+  kovaLevelDrawVisible();
   glPopMatrix();
   selectUnit(GL_TEXTURE1_ARB);
   glDisable(GL_BLEND);
@@ -258,26 +280,41 @@ void kovaFrame() {
   glDisable(GL_BLEND);
   glDisable(GL_TEXTURE_2D);
   selectUnit(GL_TEXTURE0_ARB);
-  kovaSkyBoxDraw(px, py, pz, 1000, 600, 1000, kovaLevel.skybox);
+  // The sky box only shows where nothing nearer stands, so it is drawn once the opaque scene
+  // is, shading just the pixels left over. What blends into the picture must find the sky
+  // already there: the player's hit flash and shots in flight get it drawn before them.
+  bool skyDrawn = kovaRun.player.plyState == 4;
+  if (skyDrawn)
+    kovaSkyBoxDraw(px, py, pz, 1000, 600, 1000, kovaLevel.skybox);
+  else
+    skyBoxStateOnly();
   drawAimMarker(px, py, pz);
   drawPlayer();
 
   kovaPlayerFireStep(elapsed);
+  if (!skyDrawn && kovaBulletsInFlight()) {
+    drawSkyBoxBetween(px, py, pz);
+    skyDrawn = true;
+  }
   kovaUpdateBulletList(elapsed);
   glColor3f(1, 1, 1);
   rulesStart = std::chrono::steady_clock::now();
   kovaEnemyStep(elapsed);
   kovaWinRule();
   rules += secondsSince(rulesStart);
+  kovaEnemyDraw();
   drawLevel();
+  if (!skyDrawn) drawSkyBoxBetween(px, py, pz);
   kovaPlayerPickupStep(elapsed);
   kovaPlayerDashStep(elapsed);
+  const auto effectsStart = std::chrono::steady_clock::now();
   kovaEffectsPass(px, py, pz, elapsed);
+  const double effects = secondsSince(effectsStart);
   updateHitFlash(elapsed);
   screenPass(elapsed);
   drawHud();
 
   platformSwapBuffers();
   kovaRun.running = kovaRun.running && platformWindowIsOpen();
-  lastFrameCost = {physics, rules, secondsSince(frameStart)};
+  lastFrameCost = {physics, rules, secondsSince(frameStart), effects};
 }

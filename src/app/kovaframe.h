@@ -28,5 +28,6 @@ struct FrameCost {
   double physics;
   double rules;
   double total;
+  double effects;  // the particles' and billboards' pass
 };
 extern FrameCost lastFrameCost;

@@ -155,6 +155,16 @@ static void loadCharacter(MODEL* model, const CHARMODEL& settings) {
   Model_SetClipRate(model, settings.fps);
 }
 
+// The model an earlier enemy of the kind (of ids below count) loaded, if one did: the
+// enemies of a kind share one copy of its model and textures.
+static const MODEL* loadedModelOfKind(int type, int count) {
+  int id = 0;
+  for (const ENEMY* e = kovaLevel.enemyList; e && id < count; e = e->next, ++id)
+    if (e->enmType == type && kovaLevel.Enm[id].numVertices > 0 && !kovaLevel.Enm[id].pShared)
+      return &kovaLevel.Enm[id];
+  return nullptr;
+}
+
 static void createEnemies() {
   int i = 0;
   for (ENEMY* e = kovaLevel.enemyList; e; e = e->next) {
@@ -177,7 +187,10 @@ static void createEnemies() {
     physicsReleaseShape(kovaLevel.nWorld, sphere);
     // A type without a kind gets an empty model: nothing to draw, nothing to animate.
     if (const ENEMYKIND* kind = kovaEnemyKind(e->enmType)) {
-      loadCharacter(&kovaLevel.Enm[i], *look);
+      if (const MODEL* loaded = loadedModelOfKind(e->enmType, i))
+        Model_Share(&kovaLevel.Enm[i], loaded);
+      else
+        loadCharacter(&kovaLevel.Enm[i], *look);
       if (kind->countsForWin) kovaLevel.enmNum += 1;
     } else {
       Model_New(&kovaLevel.Enm[i]);
@@ -319,6 +332,7 @@ void kovaLevelTeardown() {
   audioMusicFree(kovaLevel.music);
   kovaLevel.music = nullptr;
   glDeleteLists(kovaLevel.dmf.glDisplayList, 1);
+  kovaLevelFreeParts();
   physicsDestroyWorld(kovaLevel.nWorld);
   kovaLevel.nWorld = nullptr;
   kovaLevel.playerBody = nullptr;

@@ -116,6 +116,12 @@ void kovaUpdateBulletList(double elapsed) {
   if (textured) glEnable(GL_TEXTURE_2D);
 }
 
+int kovaBulletsInFlight() {
+  for (const BULLET& b : bulletSlot)
+    if (b.bulLife > 0) return 1;
+  return 0;
+}
+
 int kovaCheckBulletCollision(float radius, float x, float y, float z, int* damage) {
   for (int i = 0; i < BULLETMAXNUM; ++i) {
     BULLET* b = &bulletSlot[i];

@@ -30,6 +30,8 @@ extern float bulletMaxDelay;
 void kovaAddBulletSlot(float elapsed, float angle, float dist, float x, float y, float z);
 // Moves, draws and retires every bullet; a bullet 5 units past the wall ahead leaves a flash.
 void kovaUpdateBulletList(double elapsed);
+// 1 while any bullet flies (and so is drawn by the next update).
+int kovaBulletsInFlight();
 // Clears every slot, before a level loads.
 void kovaFreeBulletList();
 

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
+#include <algorithm>
 
 #include "core/kovatexman.h"
 #include "extern/multitexture.h"
@@ -94,11 +96,12 @@ static bool SetBaseTexture(listState_t* st, const dmf_material_t& mat, const dmf
 }
 
 // The caller may leave blending on with any function (the frame's effects and fade veil set
-// their own): the level's colours replace what lies below (blend ONE, ZERO).
+// their own): the level is opaque, its colours replace what lies below, so it draws with
+// blending off. The function (ONE, ZERO) stays set for what draws after the level.
 static void SetBlend(listState_t* st) {
   if (st->blendSet) return;
   EndPrimitive(st);
-  glEnable(GL_BLEND);
+  glDisable(GL_BLEND);
   glBlendFunc(GL_ONE, GL_ZERO);
   st->blendSet = true;
 }
@@ -121,7 +124,7 @@ static bool SetLightMap(listState_t* st, const dmf_material_t& mat, const dmf_po
 }
 
 static void CompileTriangle(listState_t* st, const dmf_object_t& obj, const dmf_polygon_t& poly,
-                            const dmf_material_t& mat, PhysicsShape* tree) {
+                            const dmf_material_t& mat) {
   SetBlend(st);
   bool textured = SetBaseTexture(st, mat, poly);
   bool lightMapped = SetLightMap(st, mat, poly);
@@ -129,7 +132,6 @@ static void CompileTriangle(listState_t* st, const dmf_object_t& obj, const dmf_
     glBegin(GL_TRIANGLES);
     st->inPrimitive = true;
   }
-  float face[9];
   for (int i = 0; i < 3; ++i) {
     unsigned corner = cornerOrder[i];
     if (textured) kova_glMultiTexCoord2fARB(GL_TEXTURE0_ARB, poly.texcoords[0][corner].x, poly.texcoords[0][corner].y);
@@ -137,6 +139,14 @@ static void CompileTriangle(listState_t* st, const dmf_object_t& obj, const dmf_
       kova_glMultiTexCoord2fARB(GL_TEXTURE1_ARB, poly.texcoords[3][corner].x, poly.texcoords[3][corner].y);
     const dmf_vector3_t& v = obj.vertices[poly.indices[corner]];
     glVertex3f(v.x, v.y, v.z);
+  }
+}
+
+// The collision face of a triangle, its corners in the order the list draws them.
+static void AddCollisionFace(const dmf_object_t& obj, const dmf_polygon_t& poly, PhysicsShape* tree) {
+  float face[9];
+  for (int i = 0; i < 3; ++i) {
+    const dmf_vector3_t& v = obj.vertices[poly.indices[cornerOrder[i]]];
     face[i * 3 + 0] = v.x;
     face[i * 3 + 1] = v.y;
     face[i * 3 + 2] = v.z;
@@ -144,28 +154,225 @@ static void CompileTriangle(listState_t* st, const dmf_object_t& obj, const dmf_
   physicsTreeAddFace(tree, 3, face, 3 * sizeof(float), 1);
 }
 
+/*
+==============================================================================
+
+GROUPING BY TEXTURE STATE
+
+==============================================================================
+*/
+
+struct levelTriangle_t {
+  const dmf_object_t* obj;
+  const dmf_polygon_t* poly;
+  const dmf_material_t* mat;
+};
+
+// The texture state a triangle draws with on both units, as SetBaseTexture and SetLightMap
+// set it: triangles of one state draw alike whatever their order among themselves.
+struct textureState_t {
+  bool textured0;
+  unsigned bound0;
+  bool lightMapped;
+  bool textured1;
+  unsigned bound1;
+  bool operator==(const textureState_t& o) const {
+    return textured0 == o.textured0 && bound0 == o.bound0 && lightMapped == o.lightMapped &&
+           textured1 == o.textured1 && bound1 == o.bound1;
+  }
+};
+
+static textureState_t TextureStateOf(const dmf_material_t& mat, const dmf_polygon_t& poly) {
+  textureState_t state = {false, 0, false, false, 0};
+  state.textured0 = LayerUsed(mat, 0) && poly.texcoords[0] && TextureBindable(mat.layers[0].textureIndex);
+  state.bound0 = state.textured0 ? mat.layers[0].textureIndex : 0;
+  state.lightMapped = mat.numLayers > 1 && LayerUsed(mat, 3) && poly.texcoords[3];
+  state.textured1 = state.lightMapped && TextureBindable(mat.layers[3].textureIndex);
+  state.bound1 = state.textured1 ? mat.layers[3].textureIndex : 0;
+  return state;
+}
+
+static void TriangleBox(const levelTriangle_t& t, float* low, float* high) {
+  for (unsigned c = 0; c < 3; ++c) {
+    const dmf_vector3_t& v = t.obj->vertices[t.poly->indices[c]];
+    const float xyz[3] = {v.x, v.y, v.z};
+    for (int k = 0; k < 3; ++k) {
+      low[k] = c == 0 ? xyz[k] : std::min(low[k], xyz[k]);
+      high[k] = c == 0 ? xyz[k] : std::max(high[k], xyz[k]);
+    }
+  }
+}
+
+// Boxes closer than this may hold points of one depth at a pixel (the depth buffer's step
+// at the far end of the view is well below it).
+static constexpr float DEPTH_TIE_MARGIN = 0.05f;
+
+static bool BoxesTouch(const float* lowA, const float* highA, const float* lowB, const float* highB) {
+  for (int k = 0; k < 3; ++k)
+    if (lowA[k] > highB[k] + DEPTH_TIE_MARGIN || lowB[k] > highA[k] + DEPTH_TIE_MARGIN) return false;
+  return true;
+}
+
+// A run of triangles of one texture state in the order they will be drawn.
+struct levelRun_t {
+  textureState_t state;
+  std::vector<levelTriangle_t> triangles;
+  float low[3], high[3];  // around all of them
+};
+
+// Orders the triangles into runs of one texture state, so the list binds a state once per
+// run instead of at every change in the file. A triangle joins the last run of its state
+// only when it moves past nothing it may touch: where two triangles meet at one depth the
+// first drawn keeps the pixel, so the picture stays exactly the file order's. Within a run
+// the triangles keep their file order.
+static void GroupByTextureState(std::vector<levelTriangle_t>* triangles) {
+  std::vector<levelRun_t> runs;
+  for (const levelTriangle_t& t : *triangles) {
+    const textureState_t state = TextureStateOf(*t.mat, *t.poly);
+    float low[3], high[3];
+    TriangleBox(t, low, high);
+    size_t join = runs.size();
+    for (size_t r = runs.size(); r-- > 0;) {
+      if (runs[r].state == state) {
+        join = r;
+        break;
+      }
+      if (BoxesTouch(low, high, runs[r].low, runs[r].high)) break;
+    }
+    if (join == runs.size()) {
+      runs.push_back(levelRun_t{state, {}, {low[0], low[1], low[2]}, {high[0], high[1], high[2]}});
+    }
+    levelRun_t& run = runs[join];
+    run.triangles.push_back(t);
+    for (int k = 0; k < 3; ++k) {
+      run.low[k] = std::min(run.low[k], low[k]);
+      run.high[k] = std::max(run.high[k], high[k]);
+    }
+  }
+  triangles->clear();
+  for (const levelRun_t& run : runs) triangles->insert(triangles->end(), run.triangles.begin(), run.triangles.end());
+}
+
+/*
+==============================================================================
+
+PARTS
+
+==============================================================================
+*/
+
+// The compiled level's parts, owned here from one compilation to kovaLevelFreeParts or the
+// next compilation.
+static std::vector<KovaLevelPart> parts;
+
+// One object's triangles as a display list of their own, and the box around their corners.
+static void CompilePart(std::vector<levelTriangle_t>* triangles) {
+  GroupByTextureState(triangles);
+  KovaLevelPart part;
+  part.list = glGenLists(1);
+  TriangleBox(triangles->front(), part.low, part.high);
+  glNewList(part.list, GL_COMPILE);
+  listState_t state = {false, false, false, 0, false, false, 0, -1, false};
+  for (const levelTriangle_t& t : *triangles) {
+    CompileTriangle(&state, *t.obj, *t.poly, *t.mat);
+    float low[3], high[3];
+    TriangleBox(t, low, high);
+    for (int k = 0; k < 3; ++k) {
+      part.low[k] = std::min(part.low[k], low[k]);
+      part.high[k] = std::max(part.high[k], high[k]);
+    }
+  }
+  EndPrimitive(&state);
+  glEndList();
+  parts.push_back(part);
+}
+
+// What the level leaves set once drawn: unit 1 active, off, and no blending.
+static void EndLevel() {
+  kova_glActiveTextureARB(GL_TEXTURE1_ARB);
+  glDisable(GL_BLEND);
+  glDisable(GL_TEXTURE_2D);
+}
+
+const std::vector<KovaLevelPart>& kovaLevelParts() { return parts; }
+
+void kovaLevelFreeParts() {
+  for (const KovaLevelPart& part : parts) glDeleteLists(part.list, 1);
+  parts.clear();
+}
+
+// Whether the box lies wholly beyond one side of the view of clip (column-major): then no
+// pixel of it can show. A box across a side counts as seen.
+static bool BoxOutside(const float* clip, const float* low, const float* high) {
+  float corners[8][4];
+  for (int i = 0; i < 8; ++i) {
+    const float x = (i & 1) ? high[0] : low[0];
+    const float y = (i & 2) ? high[1] : low[1];
+    const float z = (i & 4) ? high[2] : low[2];
+    for (int r = 0; r < 4; ++r) corners[i][r] = clip[r] * x + clip[4 + r] * y + clip[8 + r] * z + clip[12 + r];
+  }
+  for (int axis = 0; axis < 3; ++axis)
+    for (int sign = -1; sign <= 1; sign += 2) {
+      int beyond = 0;
+      for (int i = 0; i < 8; ++i)
+        if (sign * corners[i][axis] > corners[i][3]) ++beyond;
+      if (beyond == 8) return true;
+    }
+  return false;
+}
+
+int kovaLevelDrawVisible() {
+  float projection[16], modelview[16], clip[16];
+  glGetFloatv(GL_PROJECTION_MATRIX, projection);
+  glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
+  for (int c = 0; c < 4; ++c)
+    for (int r = 0; r < 4; ++r) {
+      float sum = 0;
+      for (int k = 0; k < 4; ++k) sum += projection[k * 4 + r] * modelview[c * 4 + k];
+      clip[c * 4 + r] = sum;
+    }
+  int drawn = 0;
+  glColor3f(1.0f, 1.0f, 1.0f);
+  for (const KovaLevelPart& part : parts) {
+    if (BoxOutside(clip, part.low, part.high)) continue;
+    glCallList(part.list);
+    ++drawn;
+  }
+  EndLevel();
+  return drawn;
+}
+
 int kovaCompileDmfLevel(const dmf_file_t& dmf, int listNb, PhysicsWorld* nWorld, float* worldMin, float* worldMax) {
   int triangles = 0;
   PhysicsShape* tree = physicsCreateTreeShape(nWorld);
   physicsTreeBeginBuild(tree);
 
+  // Name listNb in use before the parts take free names.
+  kovaLevelFreeParts();
   glNewList(static_cast<GLuint>(listNb), GL_COMPILE);
-  glColor3f(1.0f, 1.0f, 1.0f);
-  listState_t state = {false, false, false, 0, false, false, 0, -1, false};
+  glEndList();
+
+  // The collision tree takes the faces in file order; each object's list draws its own
+  // grouped, and the objects stay in file order.
+  std::vector<levelTriangle_t> list;
   for (unsigned o = 0; dmf.objectList && o < dmf.numObjects; ++o) {
     const dmf_object_t& obj = dmf.objectList[o];
+    list.clear();
     for (unsigned p = 0; obj.polygons && p < obj.numPolygons; ++p) {
       const dmf_polygon_t& poly = obj.polygons[p];
       const dmf_material_t* mat = TriangleMaterial(dmf, obj, poly);
       if (!mat) continue;
-      CompileTriangle(&state, obj, poly, *mat, tree);
+      AddCollisionFace(obj, poly, tree);
+      list.push_back({&obj, &poly, mat});
       ++triangles;
     }
+    if (!list.empty()) CompilePart(&list);
   }
-  EndPrimitive(&state);
-  kova_glActiveTextureARB(GL_TEXTURE1_ARB);
-  glDisable(GL_BLEND);
-  glDisable(GL_TEXTURE_2D);
+
+  glNewList(static_cast<GLuint>(listNb), GL_COMPILE);
+  glColor3f(1.0f, 1.0f, 1.0f);
+  for (const KovaLevelPart& part : parts) glCallList(part.list);
+  EndLevel();
   glEndList();
   std::printf("numpoly : %d\n", triangles);
 

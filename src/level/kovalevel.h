@@ -1,6 +1,8 @@
 // kovalevel.h -- turns a prepared map into the level's display list and static collision body.
 #pragma once
 
+#include <vector>
+
 #include "extern/physics.h"
 #include "level/dmf.h"
 
@@ -17,12 +19,27 @@ typedef void (*KovaTreeCollisionFun)(PhysicsBody* bodyWithTreeCollision, Physics
 
 // --- Compilation ---
 // Compiles the triangulated map into display list listNb (unit 0 base texture, unit 1 light
-// map), builds a static collision body of one face per triangle in nWorld at the level
+// map) calling one list per map object, builds a static collision body of one face per triangle in nWorld at the level
 // offset, sizes the world from its box and prints "numpoly : %d\n". levelCallback is not
 // installed: the tree is built without a per-face callback.
 void kovaCompileDmf(dmf_file_t dmf, int listNb, PhysicsWorld* nWorld, KovaTreeCollisionFun levelCallback);
 // The same, giving back the triangle count and the world box it set (each 3 floats).
 int kovaCompileDmfLevel(const dmf_file_t& dmf, int listNb, PhysicsWorld* nWorld, float* worldMin, float* worldMax);
+
+// --- Drawing in parts ---
+// One map object's part of the compiled level: its display list, drawing its triangles
+// grouped by texture state, and the box around them in the map's frame.
+struct KovaLevelPart {
+  unsigned list;
+  float low[3], high[3];
+};
+// The parts of the level compiled last, in map order; the level's list calls them all.
+const std::vector<KovaLevelPart>& kovaLevelParts();
+// Draws, in map order, the parts whose box may show in the current projection and modelview
+// (white, units as the level's list leaves them); returns how many it drew.
+int kovaLevelDrawVisible();
+// Releases the parts' display lists (the caller deletes the level's own list).
+void kovaLevelFreeParts();
 
 // --- Callbacks for ReadDMF ---
 // Loads a layer's texture (base textures by file name as ".tga", light maps from their

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <vector>
 
 #include "core/kovatexman.h"
 #include "model/msmatrix.h"
@@ -17,6 +19,17 @@ void Model_New(MODEL* mod) {
   mod->looping = 1;
 }
 
+static void deleteArrays(MeshArrays* arrays) {
+  if (!arrays) return;
+  delete[] arrays->pVertex;
+  delete[] arrays->pTexCoords;
+  delete[] arrays->pNormals;
+  delete[] arrays->pPositions;
+  delete[] arrays->pDrawnNormals;
+  delete[] arrays->pIndices;
+  delete arrays;
+}
+
 // Lets go of the slot a material took, if it took one.
 static void releaseTexture(Material& material) {
   if (material.holdsTexture) kovaTexManRelease(static_cast<int>(material.heldTexture));
@@ -25,8 +38,20 @@ static void releaseTexture(Material& material) {
 }
 
 void Model_Delete(MODEL* mod) {
+  // A sharing model holds only its pose, clock and skinning: the owner releases the rest.
+  if (mod->pShared) {
+    delete[] mod->pJoints;
+    delete[] mod->pSkinned;
+    delete mod->pTimer;
+    std::memset(mod, 0, sizeof *mod);
+    return;
+  }
   for (int i = 0; i < mod->numMaterials; ++i) releaseTexture(mod->pMaterials[i]);
-  for (int i = 0; i < mod->numMeshes; ++i) delete[] mod->pMeshes[i].pTriangleIndices;
+  for (int i = 0; i < mod->numMeshes; ++i) {
+    delete[] mod->pMeshes[i].pTriangleIndices;
+    deleteArrays(mod->pMeshes[i].pArrays);
+  }
+  delete[] mod->pSkinned;
   for (int i = 0; i < mod->numMaterials; ++i) delete[] mod->pMaterials[i].pTextureFilename;
   delete[] mod->pMeshes;
   delete[] mod->pMaterials;
@@ -40,6 +65,19 @@ void Model_Delete(MODEL* mod) {
   delete[] mod->pModelName;
   delete mod->pTimer;
   std::memset(mod, 0, sizeof *mod);
+}
+
+void Model_Share(MODEL* copy, const MODEL* owner) {
+  TIMER* timer = copy->pTimer;  // kept: the copy's clock goes on being its own
+  copy->pTimer = nullptr;
+  Model_Delete(copy);
+  *copy = *owner;
+  copy->pShared = owner->pShared ? owner->pShared : owner;
+  copy->pTimer = timer ? timer : Timer_GetNewTimer();
+  copy->pSkinned = nullptr;
+  copy->pJoints = owner->numJoints > 0 ? new Joint[owner->numJoints] : nullptr;
+  for (int i = 0; i < owner->numJoints; ++i) copy->pJoints[i] = owner->pJoints[i];  // keyframes stay shared
+  Model_Restart(copy);
 }
 
 void Model_ReloadTextures(MODEL* mod) {
@@ -196,36 +234,114 @@ static void applyMaterial(const MODEL* mod, const Mesh& mesh) {
   }
 }
 
-static void drawCorner(const MODEL* mod, const Triangle& triangle, int corner) {
-  const Vertex& vertex = mod->pVertices[triangle.vertexIndices[corner]];
-  glTexCoord2f(triangle.s[corner], triangle.t[corner]);
-  if (vertex.boneID == -1) {
-    glNormal3fv(triangle.vertexNormals[corner]);
-    glVertex3fv(vertex.location);
-    return;
+// The mesh's distinct corners and its triangles as indices into them, in triangle order.
+static MeshArrays* buildArrays(const MODEL* mod, const Mesh& mesh) {
+  struct Key {
+    int vertex;
+    float s, t, normal[3];
+    bool operator<(const Key& o) const {
+      return std::memcmp(this, &o, sizeof *this) < 0;  // any fixed order does: exact values only
+    }
+  };
+  std::map<Key, unsigned> corners;
+  std::vector<Key> order;
+  MeshArrays* arrays = new MeshArrays();
+  arrays->pIndices = new unsigned[3 * static_cast<size_t>(mesh.numTriangles)];
+  for (int k = 0; k < mesh.numTriangles; ++k) {
+    const Triangle& triangle = mod->pTriangles[mesh.pTriangleIndices[k]];
+    for (int corner = 0; corner < 3; ++corner) {
+      Key key;
+      std::memset(&key, 0, sizeof key);
+      key.vertex = triangle.vertexIndices[corner];
+      key.s = triangle.s[corner];
+      key.t = triangle.t[corner];
+      std::memcpy(key.normal, triangle.vertexNormals[corner], sizeof key.normal);
+      auto found = corners.emplace(key, static_cast<unsigned>(order.size()));
+      if (found.second) order.push_back(key);
+      arrays->pIndices[3 * k + corner] = found.first->second;
+    }
   }
-  const float* final = mod->pJoints[vertex.boneID].mat_final;
-  MsVector normal, position;
-  MsVector_MsVector(&normal, triangle.vertexNormals[corner]);
-  MsVector_Transform3(&normal, final);
-  MsVector_Normalize(&normal);
-  glNormal3f(normal.x, normal.y, normal.z);
-  MsVector_MsVector(&position, vertex.location);
-  MsVector_Transform(&position, final);
-  glVertex3f(position.x, position.y, position.z);
+  const size_t n = order.size();
+  arrays->numCorners = static_cast<int>(n);
+  arrays->pVertex = new int[n];
+  arrays->pTexCoords = new float[2 * n];
+  arrays->pNormals = new float[3 * n];
+  arrays->pPositions = new float[3 * n];
+  arrays->pDrawnNormals = new float[3 * n];
+  for (size_t i = 0; i < n; ++i) {
+    arrays->pVertex[i] = order[i].vertex;
+    arrays->pTexCoords[2 * i] = order[i].s;
+    arrays->pTexCoords[2 * i + 1] = order[i].t;
+    std::memcpy(&arrays->pNormals[3 * i], order[i].normal, sizeof order[i].normal);
+  }
+  return arrays;
+}
+
+// Every vertex where its joint's animated transform puts it (unjointed ones stay put).
+static void skinVertices(MODEL* mod) {
+  if (!mod->pSkinned) mod->pSkinned = new float[3 * static_cast<size_t>(mod->numVertices)];
+  for (int i = 0; i < mod->numVertices; ++i) {
+    const Vertex& vertex = mod->pVertices[i];
+    float* out = &mod->pSkinned[3 * i];
+    if (vertex.boneID == -1) {
+      std::memcpy(out, vertex.location, 3 * sizeof(float));
+      continue;
+    }
+    MsVector position;
+    MsVector_MsVector(&position, vertex.location);
+    MsVector_Transform(&position, mod->pJoints[vertex.boneID].mat_final);
+    out[0] = position.x;
+    out[1] = position.y;
+    out[2] = position.z;
+  }
+}
+
+// Each corner's normal turned by its joint and made unit length (unjointed ones as filed).
+static void skinNormals(const MODEL* mod, MeshArrays* arrays) {
+  for (int i = 0; i < arrays->numCorners; ++i) {
+    const Vertex& vertex = mod->pVertices[arrays->pVertex[i]];
+    const float* normal = &arrays->pNormals[3 * i];
+    float* out = &arrays->pDrawnNormals[3 * i];
+    if (vertex.boneID == -1) {
+      std::memcpy(out, normal, 3 * sizeof(float));
+      continue;
+    }
+    MsVector turned;
+    MsVector_MsVector(&turned, normal);
+    MsVector_Transform3(&turned, mod->pJoints[vertex.boneID].mat_final);
+    MsVector_Normalize(&turned);
+    out[0] = turned.x;
+    out[1] = turned.y;
+    out[2] = turned.z;
+  }
 }
 
 void Model_Draw(MODEL* mod) {
+  if (mod->numVertices <= 0) return;
+  const bool lit = glIsEnabled(GL_LIGHTING);
+  skinVertices(mod);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+  if (lit) glEnableClientState(GL_NORMAL_ARRAY);
   for (int i = 0; i < mod->numMeshes; ++i) {
-    const Mesh& mesh = mod->pMeshes[i];
+    Mesh& mesh = mod->pMeshes[i];
     applyMaterial(mod, mesh);
-    glBegin(GL_TRIANGLES);
-    for (int k = 0; k < mesh.numTriangles; ++k) {
-      const Triangle& triangle = mod->pTriangles[mesh.pTriangleIndices[k]];
-      for (int corner = 0; corner < 3; ++corner) drawCorner(mod, triangle, corner);
+    if (mesh.numTriangles <= 0) continue;
+    if (!mesh.pArrays) mesh.pArrays = buildArrays(mod, mesh);
+    MeshArrays* arrays = mesh.pArrays;
+    for (int c = 0; c < arrays->numCorners; ++c)
+      std::memcpy(&arrays->pPositions[3 * c], &mod->pSkinned[3 * arrays->pVertex[c]], 3 * sizeof(float));
+    glVertexPointer(3, GL_FLOAT, 0, arrays->pPositions);
+    glTexCoordPointer(2, GL_FLOAT, 0, arrays->pTexCoords);
+    if (lit) {
+      skinNormals(mod, arrays);
+      glNormalPointer(GL_FLOAT, 0, arrays->pDrawnNormals);
     }
-    glEnd();
+    glDrawElements(GL_TRIANGLES, 3 * mesh.numTriangles, GL_UNSIGNED_INT, arrays->pIndices);
   }
+  if (lit) glDisableClientState(GL_NORMAL_ARRAY);
+  glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+  glDisableClientState(GL_VERTEX_ARRAY);
 }
 
 void Model_DrawPlaced(MODEL* mod, float scale, float offsetY, float yaw) {

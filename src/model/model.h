@@ -4,10 +4,23 @@
 
 #include "model/mstimer.h"
 
+// A mesh as vertex arrays for one indexed draw: each distinct corner (model vertex, texture
+// coordinates, normal) once. Made at the mesh's first draw from its triangles.
+struct MeshArrays {
+  int numCorners;
+  int* pVertex;          // the model vertex of each corner
+  float* pTexCoords;     // 2 per corner
+  float* pNormals;       // 3 per corner, in the frame of the corner's joint
+  float* pPositions;     // 3 per corner, filled at each draw
+  float* pDrawnNormals;  // 3 per corner, filled at each lit draw
+  unsigned* pIndices;    // 3 per triangle, into the corners
+};
+
 struct Mesh {
   int materialIndex;  // into pMaterials, -1 for none
   int numTriangles;
   int* pTriangleIndices;  // into pTriangles
+  MeshArrays* pArrays;    // null until first drawn
 };
 
 struct Material {
@@ -72,6 +85,10 @@ struct MODEL {
   // times as fast as the clock. 0 reads as the fixed 24 frames a second of MODEL_FRAME_MS.
   double frameMs;
   double clockRate;
+  float* pSkinned;  // 3 per vertex: where each vertex stands in the pose being drawn
+  // The model whose meshes, materials, triangles, vertices and keyframes this one draws, or
+  // null when it owns them. A sharing model has its own joints' pose, clock and skinning.
+  const MODEL* pShared;
 };
 
 // Frames of every clip play at this rate, whatever the file says.
@@ -80,6 +97,9 @@ constexpr double MODEL_FRAME_MS = 41.666666666666664;
 // --- Life cycle ---
 void Model_New(MODEL* mod);     // empty model with a started clock
 void Model_Delete(MODEL* mod);  // releases all it owns, its hold on its texture slots included
+// Makes copy (prepared with Model_New) draw owner's data with a pose and clock of its own,
+// rewound; owner must outlive it. Many enemies of a kind share one loaded model this way.
+void Model_Share(MODEL* copy, const MODEL* owner);
 
 // --- Loading (the MS3D reader is in milkshapemodel.h) ---
 // Each named texture into a slot shared with every other user of the file; needs GL.
@@ -95,6 +115,8 @@ void Model_SetupJoints(MODEL* mod);  // bind pose; once, after loading
 void Model_Restart(MODEL* mod);      // cursors to 0, bind pose, clock to 0
 // Poses every joint for the current clock time within frames start to end - 1, looping.
 void Model_AdvanceAnimation(MODEL* mod, float start, float end);
+// Skins every vertex once for the current pose and draws each mesh with one indexed call;
+// normals are skinned and sent only while lighting is on.
 void Model_Draw(MODEL* mod);
 // Model_Draw turned by yaw degrees about the vertical, scaled by scale and lifted by offsetY
 // model units (so by offsetY * scale world units).

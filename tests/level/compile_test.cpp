@@ -2,6 +2,7 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -36,6 +37,7 @@ class LevelCompile : public ::testing::Test {
     FreeDMF(&df);
     if (world) physicsDestroyWorld(world);
     if (glIsList(1)) glDeleteLists(1, 1);
+    kovaLevelFreeParts();
     kovaTexManFreeList();
     closeTestContext();
   }
@@ -80,7 +82,106 @@ std::vector<unsigned char> pixelAt(int x, int y) {
   return rgb;
 }
 
+// One object of one-layer triangles in pixel coordinates, each given as its material and the
+// left, bottom, right and top of the box it fills (its third corner at the top left).
+struct PlacedTriangle {
+  int material;
+  int x0, y0, x1, y1;
+};
+
+std::string objectText(const std::string& name, const std::vector<PlacedTriangle>& triangles) {
+  std::string text = name + ";0;0;0;0;0;0;t;" + std::to_string(3 * triangles.size()) + ";";
+  for (const PlacedTriangle& t : triangles)
+    text += std::to_string(t.x0) + ";" + std::to_string(t.y0) + ";0;" + std::to_string(t.x1) + ";" +
+            std::to_string(t.y0) + ";0;" + std::to_string(t.x0) + ";" + std::to_string(t.y1) + ";0;";
+  text += std::to_string(triangles.size()) + ";";
+  for (size_t i = 0; i < triangles.size(); ++i)
+    text += "3;" + std::to_string(triangles[i].material) + ";" + std::to_string(3 * i) + ";" +
+            std::to_string(3 * i + 1) + ";" + std::to_string(3 * i + 2) + ";0;0;1;0;0;1;";
+  return text;
+}
+
+// Two one-layer materials of different textures, then the objects.
+std::string twoMaterialMap(const std::vector<std::string>& objects) {
+  std::string text =
+      "DeleD Map File;Version 1.0;m;0;0;2;0;a;c;0;1;0,Walls\\A.jpg,1;1;b;c;0;1;0,Walls\\B.jpg,1;" +
+      std::to_string(objects.size()) + ";";
+  for (const std::string& o : objects) text += o;
+  return text + "0;";
+}
+
+// The left edge of each polygon the draw sent, in order.
+std::vector<int> leftEdges(const std::vector<FeedbackPrimitive>& prims) {
+  std::vector<int> lefts;
+  for (const FeedbackPrimitive& p : prims) {
+    float left = p.vertices.empty() ? -1 : p.vertices[0].x;
+    for (const FeedbackVertex& v : p.vertices) left = std::min(left, v.x);
+    lefts.push_back(static_cast<int>(left + 0.5f));
+  }
+  return lefts;
+}
+
 }  // namespace
+
+// Triangles of one texture state are drawn together, each state once, in file order within
+// it; a triangle never moves ahead of one it may touch, where the first drawn keeps a pixel
+// both reach at one depth, so the picture stays the file order's.
+TEST_F(LevelCompile, TrianglesGroupByTextureStateWithoutPassingOnesTheyTouch) {
+  const struct {
+    const char* what;
+    std::vector<PlacedTriangle> triangles;
+    std::vector<int> drawnLefts;
+  } cases[] = {
+      {"apart: a, b, a, b drawn a, a, b, b",
+       {{0, 2, 2, 8, 20}, {1, 18, 2, 24, 20}, {0, 34, 2, 40, 20}, {1, 50, 2, 56, 20}},
+       {2, 34, 18, 50}},
+      {"the second a touches the first b: it stays behind it, the second b still joins the first",
+       {{0, 2, 2, 8, 20}, {1, 18, 2, 24, 20}, {0, 22, 10, 30, 40}, {1, 50, 2, 56, 20}},
+       {2, 18, 50, 22}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FreeDMF(&df);
+    std::memset(&df, 0, sizeof df);
+    ASSERT_EQ(read(twoMaterialMap({objectText("group", c.triangles)})), DMF_NO_ERROR);
+    compile();
+    pixelProjection();
+    EXPECT_EQ(leftEdges(captureFeedback([] { glCallList(1); })), c.drawnLefts);
+  }
+}
+
+// Each map object is a part with its own list and box; only the parts that can show in the
+// view are drawn, in map order.
+TEST_F(LevelCompile, PartsOutOfViewAreLeftOut) {
+  ASSERT_EQ(read(twoMaterialMap({objectText("near", {{0, 2, 2, 8, 20}}), objectText("far", {{1, 1000, 2, 1010, 20}}),
+                                 objectText("near2", {{1, 30, 2, 40, 20}})})),
+            DMF_NO_ERROR);
+  compile();
+  const std::vector<KovaLevelPart>& parts = kovaLevelParts();
+  ASSERT_EQ(parts.size(), 3u);
+  EXPECT_FLOAT_EQ(parts[1].low[0], 1000.0f);
+  EXPECT_FLOAT_EQ(parts[1].high[0], 1010.0f);
+  EXPECT_FLOAT_EQ(parts[1].high[1], 20.0f);
+
+  pixelProjection();
+  int drawn = 0;
+  EXPECT_EQ(leftEdges(captureFeedback([&] { drawn = kovaLevelDrawVisible(); })), (std::vector<int>{2, 30}));
+  EXPECT_EQ(drawn, 2);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(0, 2000, 0, 2000, -1, 1);
+  glMatrixMode(GL_MODELVIEW);
+  // In window pixels of the 64-pixel window: 2, 1000 and 30 over 2000.
+  EXPECT_EQ(leftEdges(captureFeedback([&] { drawn = kovaLevelDrawVisible(); })), (std::vector<int>{0, 32, 1}));
+  EXPECT_EQ(drawn, 3);
+  // Turned away, nothing is drawn; the level's own list still draws every part.
+  glLoadIdentity();
+  glTranslatef(-5000, 0, 0);
+  EXPECT_TRUE(captureFeedback([&] { drawn = kovaLevelDrawVisible(); }).empty());
+  EXPECT_EQ(drawn, 0);
+  glLoadIdentity();
+  EXPECT_EQ(leftEdges(captureFeedback([] { glCallList(1); })).size(), 3u);
+}
 
 TEST_F(LevelCompile, CornersGoOutInTheOrderZeroTwoOne) {
   ASSERT_TRUE(writeFile("textures/white.tga", solidTga(255, 255, 255)));

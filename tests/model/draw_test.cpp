@@ -153,3 +153,36 @@ TEST_F(ModelDraw, MaterialsSetColourAndTexture) {
   EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
   mod.numMeshes = 2;
 }
+
+// A model sharing another's data draws the same triangles in a pose of its own: animating
+// one leaves the other where it stands, and either may be released first.
+TEST_F(ModelDraw, SharedCopyDrawsTheOwnersDataWithItsOwnPose) {
+  for (bool ownerFirst : {true, false}) {
+    SCOPED_TRACE(ownerFirst ? "owner released first" : "copy released first");
+    MODEL owner, copy;
+    Model_New(&owner);
+    ASSERT_EQ(loadDesc(&owner, hinge()), 1);
+    Model_New(&copy);
+    Model_Share(&copy, &owner);
+    EXPECT_EQ(copy.pVertices, owner.pVertices);
+    EXPECT_EQ(copy.pMeshes, owner.pMeshes);
+    EXPECT_NE(copy.pJoints, owner.pJoints);
+
+    testClockMs = 10;
+    Model_AdvanceAnimation(&copy, 0, 100);
+    std::vector<FeedbackPrimitive> turned = captureFeedback([&] { Model_Draw(&copy); });
+    std::vector<FeedbackPrimitive> still = captureFeedback([&] { Model_Draw(&owner); });
+    ASSERT_EQ(turned.size(), 1u);
+    ASSERT_EQ(still.size(), 1u);
+    expectCorner(turned[0].vertices[0], 400, 400, "the copy's hinge turned");
+    expectCorner(still[0].vertices[0], 500, 300, "the owner's hinge in its bind pose");
+    testClockMs = 0;
+    if (ownerFirst) {
+      Model_Delete(&owner);
+      Model_Delete(&copy);
+    } else {
+      Model_Delete(&copy);
+      Model_Delete(&owner);
+    }
+  }
+}

@@ -1,0 +1,145 @@
+// irr_scene.cpp -- the peer of scene_bench: the same standing scene drawn by Irrlicht, the
+// general engine this game is measured against. It reads the scene file scene_bench wrote
+// (map, model, camera, where each model stands), draws the map scaled by 0.2 at y -60 in an
+// octree, the animated models unlit, the game's sky box and four HUD lines at 800 x 600, and
+// counts frames over the given seconds as scene_bench does:
+//   irr_scene SCENE.txt SECONDS [PICTURE.png]
+#include <irrlicht.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace irr;
+
+static constexpr int WINDOW_W = 800, WINDOW_H = 600;
+static constexpr int SETTLE_FRAMES = 180;  // as many frames as scene_bench draws before counting
+static constexpr float MODEL_FPS = 24.0f;   // the game plays every clip at this rate
+
+struct Placed {
+  float x, y, z, heading;
+  int first, last;
+};
+
+struct Scene {
+  std::string map, model, player, skybox;
+  core::vector3df eye, target;
+  Placed playerAt{};
+  std::vector<Placed> enemies;
+};
+
+static bool readScene(const char* file, Scene* scene) {
+  std::ifstream in(file);
+  if (!in) return false;
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string key;
+    words >> key;
+    if (key == "map") words >> scene->map;
+    if (key == "model") words >> scene->model;
+    if (key == "player") words >> scene->player;
+    if (key == "skybox") words >> scene->skybox;
+    if (key == "eye") words >> scene->eye.X >> scene->eye.Y >> scene->eye.Z;
+    if (key == "target") words >> scene->target.X >> scene->target.Y >> scene->target.Z;
+    if (key == "playerat") {
+      Placed& p = scene->playerAt;
+      words >> p.x >> p.y >> p.z >> p.heading;
+      p.first = 0;
+      p.last = 0;
+    }
+    if (key == "enemy") {
+      Placed p{};
+      words >> p.x >> p.y >> p.z >> p.heading >> p.first >> p.last;
+      scene->enemies.push_back(p);
+    }
+  }
+  return !scene->map.empty() && !scene->model.empty();
+}
+
+static void addModel(scene::ISceneManager* smgr, scene::IAnimatedMesh* mesh, const Placed& at) {
+  scene::IAnimatedMeshSceneNode* node =
+      smgr->addAnimatedMeshSceneNode(mesh, nullptr, -1, core::vector3df(at.x, at.y, at.z),
+                                     core::vector3df(0, at.heading, 0));
+  node->setMaterialFlag(video::EMF_LIGHTING, false);
+  if (at.last > at.first) node->setFrameLoop(at.first, at.last);
+  node->setAnimationSpeed(MODEL_FPS);
+}
+
+int main(int argc, char** argv) {
+  Scene scene;
+  if (argc < 3 || !readScene(argv[1], &scene)) {
+    std::fprintf(stderr, "usage: irr_scene SCENE.txt SECONDS [PICTURE.png]\n");
+    return 1;
+  }
+  const double seconds = std::atof(argv[2]);
+  SIrrlichtCreationParameters params;
+  params.DriverType = video::EDT_OPENGL;
+  params.WindowSize = core::dimension2d<u32>(WINDOW_W, WINDOW_H);
+  params.Bits = 24;
+  params.Vsync = false;
+  IrrlichtDevice* device = createDeviceEx(params);
+  if (!device) return 1;
+  device->getLogger()->setLogLevel(ELL_ERROR);
+  video::IVideoDriver* driver = device->getVideoDriver();
+  scene::ISceneManager* smgr = device->getSceneManager();
+  gui::IGUIFont* font = device->getGUIEnvironment()->getBuiltInFont();
+
+  scene::IAnimatedMesh* map = smgr->getMesh(scene.map.c_str());
+  scene::IAnimatedMesh* model = smgr->getMesh(scene.model.c_str());
+  if (!map || !model) {
+    std::fprintf(stderr, "irr_scene: cannot read %s or %s\n", scene.map.c_str(), scene.model.c_str());
+    device->drop();
+    return 1;
+  }
+  scene::ISceneNode* level = smgr->addOctreeSceneNode(map->getMesh(0));
+  level->setScale(core::vector3df(0.2f, 0.2f, 0.2f));
+  level->setPosition(core::vector3df(0, -60, 0));
+  level->setMaterialFlag(video::EMF_LIGHTING, false);
+  for (const Placed& at : scene.enemies) addModel(smgr, model, at);
+  if (scene::IAnimatedMesh* player = smgr->getMesh(scene.player.c_str())) addModel(smgr, player, scene.playerAt);
+
+  const std::string sky = scene.skybox + "/sky";
+  smgr->addSkyBoxSceneNode(driver->getTexture((sky + "up.tga").c_str()), driver->getTexture((sky + "down.tga").c_str()),
+                           driver->getTexture((sky + "left.tga").c_str()),
+                           driver->getTexture((sky + "right.tga").c_str()),
+                           driver->getTexture((sky + "front.tga").c_str()),
+                           driver->getTexture((sky + "back.tga").c_str()));
+  scene::ICameraSceneNode* camera = smgr->addCameraSceneNode(nullptr, scene.eye, scene.target);
+  camera->setFOV(core::PI / 3);  // the game's 60 degrees, vertical
+  camera->setNearValue(1.0f);
+  camera->setFarValue(1024.0f);
+  camera->setAspectRatio(static_cast<float>(WINDOW_W) / WINDOW_H);
+
+  const wchar_t* hud[4] = {L"Life 100", L"Score 0", L"Enemies 20", L"Dash 100"};
+  auto frame = [&]() {
+    driver->beginScene(true, true, video::SColor(0, 0, 0, 0));
+    smgr->drawAll();
+    for (int i = 0; i < 4; ++i)
+      font->draw(hud[i], core::rect<s32>(10, 10 + 20 * i, 300, 30 + 20 * i), video::SColor(255, 255, 255, 255));
+    driver->endScene();
+  };
+  for (int i = 0; i < SETTLE_FRAMES && device->run(); ++i) frame();
+  if (argc > 3) {
+    if (video::IImage* shot = driver->createScreenShot()) {
+      driver->writeImageToFile(shot, argv[3]);
+      shot->drop();
+    }
+  }
+
+  int frames = 0;
+  const auto start = std::chrono::steady_clock::now();
+  double elapsed = 0;
+  while (device->run() && elapsed < seconds) {
+    frame();
+    ++frames;
+    elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  std::printf("frames/s %.1f\n", frames / elapsed);
+  device->drop();
+  return 0;
+}
