@@ -66,14 +66,22 @@ find_window() {
   return 1
 }
 
-# press WINDOW KEY: the pointer over the window (focus follows it without a window
-# manager), then the key.
+# point_at WINDOW: the pointer at the window's centre. Focus follows the pointer without a
+# window manager; and the centre is where the game keeps the pointer in a level, so a key
+# pressed there turns no one.
+point_at() {
+  local WIDTH HEIGHT
+  eval "$(xdotool getwindowgeometry --shell "$1" | grep -E '^(WIDTH|HEIGHT)=[0-9]+$')"
+  xdotool mousemove --window "$1" $((WIDTH / 2)) $((HEIGHT / 2))
+}
+
+# press WINDOW KEY: the pointer over the window, then the key.
 press() {
-  xdotool mousemove --window "$1" 10 10
+  point_at "$1"
   xdotool key --window "$1" "$2"
 }
 
-hold() { xdotool mousemove --window "$1" 10 10; xdotool keydown --window "$1" "$2"; }
+hold() { point_at "$1"; xdotool keydown --window "$1" "$2"; }
 # The game may be gone by the time the key comes up (Esc on the title quits).
 release() { xdotool keyup --window "$1" "$2" 2>/dev/null || true; }
 
