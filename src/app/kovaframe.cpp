@@ -309,8 +309,8 @@ void kovaFrame() {
   kovaPlayerDashStep(elapsed);
   const auto effectsStart = std::chrono::steady_clock::now();
   kovaEffectsPass(px, py, pz, elapsed);
-  const double effects = secondsSince(effectsStart);
   updateHitFlash(elapsed);
+  const double effects = secondsSince(effectsStart);
   screenPass(elapsed);
   drawHud();
 

@@ -2,10 +2,10 @@
 // reach it, so it lives outside any one function.
 //
 // The lifetime rule:
-//   kovaRun    the process. Set before the first title screen; only the window, the volume
-//              keys, the mouse and the title/level cycle change it afterwards.
+//   kovaRun    the process: the screen, the title/level cycle, the player record and the
+//              settings the keys change. Set before the first title screen, never reset.
 //   kovaLevel  one level. kovaLevelBegin and kovaLevelSetup fill it, kovaLevelTeardown
-//              releases what it holds and leaves it empty; nothing in it is read after that.
+//              releases what it holds; nothing reads it again before the next setup.
 //   kovaPlayerCtl  the player's motion between frames of a level; the setup resets it.
 //   kovaFrameState what this frame's rays found; written by the probe step, read later in
 //              the same frame only.
@@ -37,7 +37,6 @@ struct KOVARUN {
   int CinemascopeHi = 0;
   // The title/level cycle.
   int menuing = 1;            // the title/level cycle goes on while nonzero
-  int exiting = 1;            // the level chain goes on while nonzero
   int running = 1;            // the current level's frame loop goes on while nonzero
   int gamemode = 1;           // 2 on the title screen, 1 in a level
   int gameStat = -1;          // outcome of the last level: -1 abandoned, 0 lost, 1 won, 2 chain finished
@@ -50,6 +49,9 @@ struct KOVARUN {
   int volumeMusic = 150;               // 0..255
   float xpos = 400.0f, ypos = 300.0f;  // mouse reference point
   float level = KOVA_CAMERA_LEVEL_DEFAULT;  // camera distance factor
+  // The font picture's texture slot: the title screen and every level's setup load it anew,
+  // as the texture table is emptied at each level change.
+  int fontTex = 0;
 };
 
 constexpr int LEVEL_BODY_SLOTS = 50;
@@ -72,7 +74,6 @@ struct KOVALEVEL {
   dmf_file_t dmf;
   AudioMusic* music = nullptr;
   int skybox[6] = {};
-  int fontTex = 0;
   std::string fileLevelTitle;
 };
 

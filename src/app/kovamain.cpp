@@ -28,6 +28,7 @@
 
 static float pingpong = -1.0f;  // blink phase of the title prompt, kept from one title to the next
 static int titleTex = 0;
+static int exiting = 1;  // the level chain goes on while nonzero
 
 // Returns the exit status when start-up fails, 0 when the game can run. GLFW is already
 // started (openDisplay).
@@ -131,18 +132,29 @@ static void drawTitleFrame(double elapsed) {
 
 static bool keyDown(int key) { return platformGetKey(key) == KOVA_PRESS; }
 
-// A key as the title and end screens read it: it counts once it goes down while the screen
-// is up, so that a key still held from the screen before does not skip this one.
+// A key as the title and end screens read it: once it has left a screen, or was held when a
+// level ended, it counts again only after it has been seen up, so that a key still held from
+// the screen before does not skip the next one. A key held before the first title counts.
 struct ScreenKey {
   int key;
-  bool seenUp;
+  bool armed;  // seen up since it last left a screen or a level
 };
+static ScreenKey spaceKey = {KOVA_KEY_SPACE, true};
+static ScreenKey escapeKey = {KOVA_KEY_ESCAPE, true};
 
 static bool screenKeyPressed(ScreenKey* k) {
   const bool down = keyDown(k->key);
-  const bool pressed = down && k->seenUp;
-  k->seenUp = !down;
-  return pressed;
+  if (!down) k->armed = true;
+  return down && k->armed;
+}
+
+// The key left its screen: it must come up before it counts again.
+static void screenKeyUsed(ScreenKey* k) { k->armed = false; }
+
+// Keys held as a level ends were pressed for play, not for the screen that follows.
+static void disarmHeldKeys() {
+  for (ScreenKey* k : {&spaceKey, &escapeKey})
+    if (keyDown(k->key)) k->armed = false;
 }
 
 // The title screen; returns when Space starts the chain, Esc quits or the window closes.
@@ -156,18 +168,21 @@ static void titleScreen() {
   platformPollEvents();
   platformSetKeyRepeat(0);
   kovaRun.gamemode = 2;
-  kovaRun.exiting = 1;
+  exiting = 1;
   kovaRun.fileNextLevel = kovaRun.startLevel;
 
   double t1 = platformGetTime();
-  ScreenKey space = {KOVA_KEY_SPACE, false};
-  while (!screenKeyPressed(&space)) {
+  while (true) {
+    if (screenKeyPressed(&spaceKey)) {
+      screenKeyUsed(&spaceKey);
+      break;
+    }
     const double t = platformGetTime();
     drawTitleFrame(t - t1);
     t1 = t;
     const bool closed = !platformWindowIsOpen();
     if (kovaRun.menuing == 0 || closed) {
-      kovaRun.exiting = 0;
+      exiting = 0;
       if (closed) kovaRun.menuing = 0;
       break;
     }
@@ -186,12 +201,16 @@ static float fittingSize(const char* text) {
 
 // One end screen: its lines until a leaving key is pressed or the window closes.
 static void endScreen(const char* text, const char* second, const char* third, bool escapeLeaves) {
-  ScreenKey space = {KOVA_KEY_SPACE, false}, escape = {KOVA_KEY_ESCAPE, false};
   const int y = (kovaRun.height - 36) / 4;
   while (platformWindowIsOpen()) {
-    const bool spacePressed = screenKeyPressed(&space);
-    const bool escapePressed = screenKeyPressed(&escape);
-    if (spacePressed || (escapeLeaves && escapePressed)) break;
+    if (screenKeyPressed(&spaceKey)) {
+      screenKeyUsed(&spaceKey);
+      break;
+    }
+    if (escapeLeaves && screenKeyPressed(&escapeKey)) {
+      screenKeyUsed(&escapeKey);
+      break;
+    }
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glViewport(0, 0, kovaRun.width, kovaRun.height);
     kovaGlPrintCenter(static_cast<float>(kovaRun.width), y, text, 1, fittingSize(text));
@@ -208,18 +227,18 @@ static void showOutcome(int levelScore) {
   std::snprintf(gained, sizeof gained, "Score %d ( this level %d )", kovaRun.player.plyScore, levelScore);
   switch (kovaRun.gameStat) {
     case -1:
-      kovaRun.exiting = 0;
+      exiting = 0;
       kovaRun.running = 0;
       endScreen("Back to menu ( press Escape / Space)", score, nullptr, true);
       break;
     case 0:
-      kovaRun.exiting = 0;
+      exiting = 0;
       kovaRun.running = 0;
       kovaRun.fileNextLevel = "";
       endScreen("Too Bad ! ( press Space )", score, nullptr, false);
       break;
     case 1:
-      kovaRun.exiting = 1;
+      exiting = 1;
       // The last level's win finishes the game: say so before the title comes back.
       if (kovaRun.fileNextLevel == "end") {
         kovaRun.gameStat = 2;
@@ -237,15 +256,15 @@ static void showOutcome(int levelScore) {
 static bool windowClosed() {
   if (platformWindowIsOpen()) return false;
   kovaRun.menuing = 0;
-  kovaRun.exiting = 0;
+  exiting = 0;
   return true;
 }
 
 static void levelChain() {
-  while (kovaRun.exiting) {
+  while (exiting) {
     if (kovaRun.fileNextLevel == "end") {
       kovaRun.gameStat = 2;
-      kovaRun.exiting = 0;
+      exiting = 0;
       return;
     }
     const int scoreBefore = kovaRun.player.plyScore;
@@ -253,6 +272,7 @@ static void levelChain() {
     kovaLevelSetup();
     while (kovaRun.running) kovaFrame();
     kovaLevelTeardown();
+    disarmHeldKeys();
     if (windowClosed()) return;
     showOutcome(kovaRun.player.plyScore - scoreBefore);
     if (windowClosed()) return;

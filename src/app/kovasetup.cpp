@@ -56,9 +56,9 @@ static std::string fileEntity, filePreset, fileDMF, fileMusic;
 
 void kovaLoadFontOrExit() {
   static const char* const file = "textures/font.tga";
-  kovaLevel.fontTex = kovaTexManGetFreeId();
-  kovaTexManSetTexture(kovaLevel.fontTex, "font.tga", kovaLevel.fontTex);
-  const int result = fontLoad(file, kovaLevel.fontTex);
+  kovaRun.fontTex = kovaTexManGetFreeId();
+  kovaTexManSetTexture(kovaRun.fontTex, "font.tga", kovaRun.fontTex);
+  const int result = fontLoad(file, kovaRun.fontTex);
   if (result == 1) return;
   char line[KOVA_LOG_LINE];
   std::snprintf(line, sizeof line, "- kova \terror : Font loading failed ( %s: %s ) !\n", file, fontLoadText(result));
@@ -67,7 +67,7 @@ void kovaLoadFontOrExit() {
 }
 
 static void progress(const char* text) {
-  kovaGlPrintLoading(static_cast<float>(kovaRun.width), (kovaRun.height - 16) / 2, text, kovaLevel.fontTex, 1, 12.0f);
+  kovaGlPrintLoading(static_cast<float>(kovaRun.width), (kovaRun.height - 16) / 2, text, kovaRun.fontTex, 1, 12.0f);
 }
 
 static void identityAt(float* matrix, float x, float y, float z) {
@@ -243,7 +243,7 @@ void kovaLevelSetup() {
 
   kovaSetResDir("./textures/");
   kovaLoadFontOrExit();
-  std::printf("font tex #%d #succes %d\n", kovaLevel.fontTex, 1);
+  std::printf("font tex #%d #succes %d\n", kovaRun.fontTex, 1);
   progress("Loading font");
 
   kovaGlOrthoBegin();
@@ -353,7 +353,7 @@ void kovaLevelTeardown() {
   Model_Delete(&kovaLevel.Model);
   Model_Delete(&kovaLevel.Bonus);
   for (MODEL& model : kovaLevel.Enm) Model_Delete(&model);
-  kovaFontKill(kovaLevel.fontTex);
+  kovaFontKill(kovaRun.fontTex);
   FreeDMF(&kovaLevel.dmf);
   kovaTexManFreeList();
 }
