@@ -137,7 +137,7 @@ void kovaReportBadFile(const char* path, const std::string& reason) {
 }
 
 static std::string capText(KovaFileKind kind) {
-  return "larger than the " + std::to_string(kovaFileCap(kind) / MB) + " MB a " + kovaFileKindName(kind) +
+  return "is larger than the " + std::to_string(kovaFileCap(kind) / MB) + " MB a " + kovaFileKindName(kind) +
          " may take";
 }
 

@@ -19,6 +19,18 @@
 
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
 long residentKb() {
   std::ifstream status("/proc/self/status");
   std::string line;
@@ -84,7 +96,11 @@ TEST_F(Soak, TwentyRunsThroughTheCampaignLeaveNothingBehind) {
   const long growth = residentKb() - before;
   std::printf("resident memory grew by %ld kB over 18 runs; %d dynamic streams and %d kills\n", growth, sprays,
               kills);
-  EXPECT_LT(growth, 8 * 1024);
+  // AddressSanitizer keeps freed memory in quarantine, so there the resident size grows
+  // whatever the game does; its leak checker, at exit, is the test of that build.
+  if (!kSanitized) {
+    EXPECT_LT(growth, 8 * 1024);
+  }
   EXPECT_GE(kills, 20) << "the soak must release death bursts too";
   EXPECT_GE(sprays, 2 * kills) << "the soak must release sprays and bursts";
 }
