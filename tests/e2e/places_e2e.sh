@@ -134,9 +134,7 @@ case "$case_name" in
     GAME_PID=$!
     win=$(find_window Kova) || fail "no game window"
     xwininfo -root -tree | grep -qF '"Start FullScreen?"' && fail "the start question was asked"
-    sleep 0.5
-    tap "$win" space
-    wait_log "Adding Enemy to Newton" 30 || fail "no level loaded"
+    start_level "$win"
     grep -qF '[ loading lvl in def/lvl2.xml ]' "$WORK/run/kova.log" || fail "Space did not start def/lvl2.xml"
     grep -qF '[ loading lvl in def/lvl1.xml ]' "$WORK/run/kova.log" && fail "def/lvl1.xml was loaded"
     "$E2E_TOOLS/closewindow" "$win"

@@ -12,17 +12,6 @@ stop_x() {
   rm -f "$WORK/display"
 }
 
-window_origin() {
-  X0=$(xwininfo -id "$1" | awk '/Absolute upper-left X/{print $4}')
-  Y0=$(xwininfo -id "$1" | awk '/Absolute upper-left Y/{print $4}')
-}
-
-# count SHOT GEOMETRY FX: pixels of a region for which the fx expression holds.
-count() {
-  convert "$WORK/$1.png" -crop "$2" +repage -fx "$3 ? 1 : 0" -format '%[fx:int(w*h*mean+0.5)]' info:
-}
-bright() { count "$1" "$2" 'intensity > 0.6'; }
-
 # title_at SCREEN ANSWER NAME: the title screen on a screen of that size, answered Escape
 # (an 800 x 600 window) or Return (full screen), cut to the window and scaled to 800 x 600;
 # the blinking prompt's rows are blacked out so any two frames compare, and the picture is
@@ -57,13 +46,6 @@ title_at() {
   stop_x
 }
 
-# The campaign with level 1's enemies replaced by $1; level 1 leads to $2.
-prepare_arena() {
-  prepare_run_dir
-  ENEMIES="$1" perl -0pi -e 's{<enemy>.*</enemy>\n}{$ENV{ENEMIES}\n}s' "$WORK/run/def/lvl1ent.xml"
-  NEXT="$2" perl -pi -e 's{<levelnext>.*</levelnext>}{<levelnext>$ENV{NEXT}</levelnext>}' "$WORK/run/def/lvl1.xml"
-}
-
 # enter_level: the game in an 800 x 600 window on a 1280 x 1024 screen, Space on the title,
 # until level 1 has loaded.
 enter_level() {
@@ -71,26 +53,7 @@ enter_level() {
   start_game SDL_AUDIODRIVER=dummy
   answer_start_question Escape
   win=$(find_window Kova) || fail "no game window"
-  window_origin "$win"
-  sleep 0.5
-  # The title polls Space once a frame: held until the level has loaded, so a busy machine
-  # cannot miss it between two frames.
-  hold "$win" space
-  wait_log "Adding Enemy to Newton" 60 || fail "the level did not load"
-  release "$win" space
-}
-
-# An end screen: white lines in the lower half of a black window of width x height.
-end_screen_shown() {
-  [ "$(bright "$1" "${2}x$(($3 / 3))+$X0+$((Y0 + $3 / 2))")" -ge 50 ] && [ "$(mean "$1" "${2}x$(($3 / 2))+$X0+$Y0")" -le 5 ]
-}
-wait_end_screen() {
-  for _ in $(seq 80); do
-    shot "$1"
-    end_screen_shown "$1" "$2" "$3" && return 0
-    sleep 0.25
-  done
-  return 1
+  start_level "$win"
 }
 
 # What the game printed after the level's teardown (its last release trace).
@@ -127,28 +90,24 @@ case "$case_name" in
     [ "$(mean resized "800x33+$((X0 + 200))+$((Y0 + 666))")" -le 2 ] || fail "no bottom bar at the new size"
     [ "$(mean resized "1000x20+$X0+$((Y0 + 40))")" -ge 10 ] || fail "the scene does not reach the new top bar"
     [ "$(bright resized "90x25+$((X0 + 900))+$((Y0 + 10))")" -ge 10 ] || fail "no Life at the new upper right"
-    tap "$win" Escape
+    press "$win" Escape
     # The closing veil covers the whole new window before the menu line shows.
     wait_screen veiled "1000x300+$X0+$Y0" 0 2 20 || fail "the closing fade does not cover the resized window"
-    wait_end_screen menu 1000 700 || fail "no Back to menu line across the resized window"
+    wait_for menu 20 end_screen_shown menu 1000 700 || fail "no Back to menu line across the resized window"
     left=$(bright menu "500x200+$X0+$((Y0 + 350))")
     right=$(bright menu "500x200+$((X0 + 500))+$((Y0 + 350))")
     echo "menu line bright pixels: $left left of centre, $right right"
     [ "$left" -ge $((right / 2)) ] && [ "$right" -ge $((left / 2)) ] || fail "the menu line is not centred in the new width"
-    # The screens poll the keys once a frame: on a busy machine a short tap can fall between
-    # two frames, so the key is held until the screen has gone.
-    hold "$win" Escape
-    wait_screen title "1000x400+$X0+$((Y0 + 150))" 20 255 20 || fail "no title screen after the menu line"
-    release "$win" Escape
-    sleep 0.2
-    hold "$win" Escape
+    hold_until "$win" Escape 20 shows title mean_within title "1000x400+$X0+$((Y0 + 150))" 20 255 ||
+      fail "no title screen after the menu line"
+    press "$win" Escape
     wait_exit 20
     [ "$EXIT_STATUS" = 0 ] || fail "exit status $EXIT_STATUS"
     ;;
   closegoodjob)
     prepare_arena "$LONE" def/lvl2.xml
     enter_level
-    wait_end_screen goodjob 800 600 || fail "no Good Job screen"
+    wait_for goodjob 20 end_screen_shown goodjob 800 600 || fail "no Good Job screen"
     "$E2E_TOOLS/closewindow" "$win"
     wait_exit 20
     [ "$EXIT_STATUS" = 0 ] || fail "exit status $EXIT_STATUS after closing the window"
@@ -159,8 +118,8 @@ case "$case_name" in
     prepare_run_dir
     enter_level
     sleep 1
-    tap "$win" Escape
-    wait_end_screen menu 800 600 || fail "no Back to menu screen"
+    press "$win" Escape
+    wait_for menu 20 end_screen_shown menu 800 600 || fail "no Back to menu screen"
     "$E2E_TOOLS/closewindow" "$win"
     wait_exit 20
     [ "$EXIT_STATUS" = 0 ] || fail "exit status $EXIT_STATUS after closing the window"
@@ -174,7 +133,8 @@ case "$case_name" in
     start_game
     answer_start_question Escape
     win=$(find_window Kova) || fail "no game window"
-    sleep 0.5
+    window_origin "$win"
+    wait_for title-first 30 title_shown title-first 800 600 || fail "no title screen"
     hold "$win" space
     box=$(find_window Error 60) || fail "no error box"
     release "$win" space

@@ -16,11 +16,11 @@ case "$case_name" in
     win=$(find_window Kova) || fail "no game window"
     geometry=$(xwininfo -id "$win" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w "x" h}')
     [ "$geometry" = 800x600 ] || fail "window is $geometry, not 800x600"
-    sleep 1.2  # the prompt shows in the second second of the first title
-    shot title
+    window_origin "$win"
+    x0=$X0 y0=$Y0
+    # The first frames come late on a busy machine: until the picture is up.
+    wait_for title 30 title_shown title 800 600 || fail "no title picture"
     # Screenshots count from the top: the 100-pixel bars lie at 0-99 and 500-599 of the window.
-    x0=$(xwininfo -id "$win" | awk '/Absolute upper-left X/{print $4}')
-    y0=$(xwininfo -id "$win" | awk '/Absolute upper-left Y/{print $4}')
     [ "$(mean title 800x90+$x0+$((y0 + 5)))" -le 2 ] || fail "top bar is not black"
     [ "$(mean title 800x90+$x0+$((y0 + 505)))" -le 30 ] || fail "bottom bar is not black"
     [ "$(mean title 800x360+$x0+$((y0 + 120)))" -ge 20 ] || fail "no title picture between the bars"
@@ -44,7 +44,9 @@ case "$case_name" in
     win=$(find_window Kova) || fail "no game window"
     geometry=$(xwininfo -id "$win" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w "x" h}')
     [ "$geometry" = 1024x768 ] || fail "full screen window is $geometry, not the screen's 1024x768"
-    sleep 1
+    # Esc counts once the title is up.
+    window_origin "$win"
+    wait_for title 30 title_shown title 1024 768 || fail "no title picture"
     press "$win" Escape
     wait_exit 10
     [ "$EXIT_STATUS" = 0 ] || fail "exit status $EXIT_STATUS after Esc"
