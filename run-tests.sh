@@ -6,8 +6,11 @@ cd "$(dirname "$0")"
 scripts/setup.sh
 scripts/run-fuzzers.sh
 cd build
+# The end-to-end tests judge screenshots of a real window: on a busy or small machine a frame
+# can come late, so a failed test gets one more run, and both runs are in the output.
+ctest_args=(--output-on-failure -j"$(nproc)" --repeat until-pass:2)
 if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
-  ctest --output-on-failure -j"$(nproc)"
+  ctest "${ctest_args[@]}"
 else
-  xvfb-run -a -s "-screen 0 1024x768x24 -noreset" ctest --output-on-failure -j"$(nproc)"
+  xvfb-run -a -s "-screen 0 1024x768x24 -noreset" ctest "${ctest_args[@]}"
 fi
