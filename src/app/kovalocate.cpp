@@ -73,7 +73,7 @@ int kovaEnterCampaign(const std::string& dataDir, const std::vector<std::string>
 
 std::string kovaLogFolderFor(bool workingFolderWritable, const char* xdgStateHome, const char* home) {
   if (workingFolderWritable) return std::string();
-  // The base directory specification ignores a relative XDG_STATE_HOME.
+  // XDG base directories must be absolute: a relative XDG_STATE_HOME is ignored.
   if (xdgStateHome && xdgStateHome[0] == '/') return std::string(xdgStateHome) + "/kova";
   if (home && home[0] == '/') return std::string(home) + "/.local/state/kova";
   return std::string();
