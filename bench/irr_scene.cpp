@@ -1,8 +1,9 @@
 // irr_scene.cpp -- the peer of scene_bench: the same standing scene drawn by Irrlicht, the
 // general engine this game is measured against. It reads the scene file scene_bench wrote
-// (map, model, camera, where each model stands), draws the map scaled by 0.2 at y -60 in an
-// octree, the animated models unlit, the game's sky box and four HUD lines at 800 x 600, and
-// counts frames over the given seconds as scene_bench does:
+// (map and model with the textures the game draws them with, camera, where each model
+// stands), draws the map scaled by 0.2 at y -60 in an octree, the animated models unlit, the
+// game's sky box and four HUD lines at 800 x 600, and counts frames over the given seconds as
+// scene_bench does:
 //   irr_scene SCENE.txt SECONDS [PICTURE.png]
 #include <irrlicht.h>
 
@@ -26,7 +27,7 @@ struct Placed {
 };
 
 struct Scene {
-  std::string map, model, player, skybox;
+  std::string map, model, modelTexture, player, skybox;
   core::vector3df eye, target;
   Placed playerAt{};
   std::vector<Placed> enemies;
@@ -42,6 +43,7 @@ static bool readScene(const char* file, Scene* scene) {
     words >> key;
     if (key == "map") words >> scene->map;
     if (key == "model") words >> scene->model;
+    if (key == "modeltexture") words >> scene->modelTexture;
     if (key == "player") words >> scene->player;
     if (key == "skybox") words >> scene->skybox;
     if (key == "eye") words >> scene->eye.X >> scene->eye.Y >> scene->eye.Z;
@@ -61,11 +63,13 @@ static bool readScene(const char* file, Scene* scene) {
   return !scene->map.empty() && !scene->model.empty();
 }
 
-static void addModel(scene::ISceneManager* smgr, scene::IAnimatedMesh* mesh, const Placed& at) {
+static void addModel(scene::ISceneManager* smgr, scene::IAnimatedMesh* mesh, const Placed& at,
+                     video::ITexture* texture = nullptr) {
   scene::IAnimatedMeshSceneNode* node =
       smgr->addAnimatedMeshSceneNode(mesh, nullptr, -1, core::vector3df(at.x, at.y, at.z),
                                      core::vector3df(0, at.heading, 0));
   node->setMaterialFlag(video::EMF_LIGHTING, false);
+  if (texture) node->setMaterialTexture(0, texture);
   if (at.last > at.first) node->setFrameLoop(at.first, at.last);
   node->setAnimationSpeed(MODEL_FPS);
 }
@@ -100,7 +104,8 @@ int main(int argc, char** argv) {
   level->setScale(core::vector3df(0.2f, 0.2f, 0.2f));
   level->setPosition(core::vector3df(0, -60, 0));
   level->setMaterialFlag(video::EMF_LIGHTING, false);
-  for (const Placed& at : scene.enemies) addModel(smgr, model, at);
+  video::ITexture* skin = scene.modelTexture.empty() ? nullptr : driver->getTexture(scene.modelTexture.c_str());
+  for (const Placed& at : scene.enemies) addModel(smgr, model, at, skin);
   if (scene::IAnimatedMesh* player = smgr->getMesh(scene.player.c_str())) addModel(smgr, player, scene.playerAt);
 
   const std::string sky = scene.skybox + "/sky";

@@ -27,6 +27,7 @@
 #include "extern/multitexture.h"
 #include "extern/physics.h"
 #include "extern/platform.h"
+#include "model/milkshapemodel.h"
 #include "benchsupport.h"
 
 namespace fs = std::filesystem;
@@ -67,20 +68,33 @@ static void writeText(const fs::path& file, const std::string& text) {
   out << text;
 }
 
-// Every texture file a map names (".jpg", ".bmp", ...), as written.
-static std::vector<std::string> namedTextures(const std::string& map) {
-  std::vector<std::string> names;
+// Calls visit on every texture file a map names (".jpg", ".bmp", ...), as written, and gives
+// back the map's text with each name replaced by what visit returns.
+template <typename Visit>
+static std::string eachNamedTexture(const std::string& map, Visit visit) {
+  std::string out;
   size_t start = 0;
   while (start < map.size()) {
     size_t end = map.find_first_of(",;\r\n", start);
     if (end == std::string::npos) end = map.size();
-    const std::string token = map.substr(start, end - start);
+    std::string token = map.substr(start, end - start);
     const size_t dot = token.rfind('.');
     if (dot != std::string::npos && token.size() - dot == 4 && std::isalpha(static_cast<unsigned char>(token[dot + 1])))
-      names.push_back(token);
+      token = visit(token);
+    out += token;
+    if (end < map.size()) out += map[end];
     start = end + 1;
   }
-  return names;
+  return out;
+}
+
+// The file the game reads for a texture a map names: textures by their base name, light
+// maps in the folder they name, as .tga.
+static fs::path mapTextureFile(const fs::path& textures, std::string name) {
+  std::replace(name.begin(), name.end(), '\\', '/');
+  const bool lightMap = name.compare(0, 9, "LightMaps") == 0;
+  return lightMap ? textures / fs::path(name).replace_extension(".tga")
+                  : textures / fs::path(name).filename().replace_extension(".tga");
 }
 
 // Demo textures under the names a foreign map gives its own (which do not come with it),
@@ -90,22 +104,36 @@ static void substituteTextures(const fs::path& textures, const std::string& map)
   const char* const bases[] = {"sand_floor", "iron_wall", "moss_pillar", "iron_grate", "wood_ramp", "moss_wall"};
   const char* const lightMaps[] = {"lvl1_lm0", "lvl2_lm1", "lvl3_lm2"};
   int next = 0;
-  for (std::string name : namedTextures(map)) {
-    std::replace(name.begin(), name.end(), '\\', '/');
-    const bool lightMap = name.compare(0, 9, "LightMaps") == 0;
-    fs::path file = lightMap ? textures / fs::path(name).replace_extension(".tga")
-                             : textures / fs::path(name).filename().replace_extension(".tga");
-    if (fs::exists(file)) continue;
+  eachNamedTexture(map, [&](const std::string& name) {
+    const fs::path file = mapTextureFile(textures, name);
+    if (fs::exists(file)) return name;
+    const bool lightMap = file.parent_path() != textures;
     fs::create_directories(file.parent_path());
     const fs::path target = lightMap ? demo / "lightmaps" / (std::string(lightMaps[next % 3]) + ".tga")
                                      : demo / (std::string(bases[next % 6]) + ".tga");
     fs::copy_file(target, file);
     ++next;
-  }
+    return name;
+  });
+}
+
+// The texture files a model names, as written (the game reads them beside the model).
+static std::vector<std::string> modelTextures(const char* model) {
+  const std::string bytes = readText(model);
+  MODEL parsed;
+  Model_New(&parsed);
+  std::vector<std::string> names;
+  if (Model_LoadModelMemory(&parsed, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), model,
+                            "scene", 0))
+    for (int i = 0; i < parsed.numMaterials; ++i)
+      if (parsed.pMaterials[i].pTextureFilename && parsed.pMaterials[i].pTextureFilename[0])
+        names.push_back(fs::path(parsed.pMaterials[i].pTextureFilename).filename().string());
+  Model_Delete(&parsed);
+  return names;
 }
 
 static void makeCampaign(const BenchScratch& scratch, const char* map, const char* model, int count,
-                         bool textured = false) {
+                         bool textured) {
   const fs::path data = KOVA_DATA_DIR;
   benchCopyEntries(data, scratch.root, {"def", "models", "maps", "textures"});
   benchCopyEntries(data / "textures", scratch.root / "textures");
@@ -114,6 +142,10 @@ static void makeCampaign(const BenchScratch& scratch, const char* map, const cha
   benchCopyEntries(data / "models", scratch.root / "models", {model ? "zumbiz.ms3d" : ""});
   benchCopyEntries(data / "maps", scratch.root / "maps");
   if (model) fs::copy_file(model, scratch.root / "models" / "zumbiz.ms3d");
+  if (model && textured)
+    for (const std::string& name : modelTextures(model))
+      if (!fs::exists(scratch.root / "models" / name))
+        fs::copy_file(data / "models" / "zumbiz.tga", scratch.root / "models" / name);
   if (map) fs::copy_file(map, scratch.root / "maps" / "scene.dmf");
   writeText(scratch.root / "def" / "sceneent.xml", sceneEntities(readText(data / "def" / "lvl1ent.xml"), count));
   writeText(scratch.root / "def" / "scene.xml",
@@ -147,11 +179,31 @@ static void startScene() {
   }
 }
 
-// Where the camera and the models stand, for the peer to draw the same: camera eye and
-// target, then one line per drawn model (x y z, heading in degrees, first and last frame).
-static void writeScene(const char* file, const char* map, const char* model) {
+// The map and textures as the peer reads them: a copy of the map whose texture names are
+// the .tga files the game draws, all beside it in folder (the peer looks there by base name).
+static fs::path writePeerMap(const fs::path& folder, const char* map) {
+  fs::create_directories(folder);
+  const std::string text = eachNamedTexture(readText(map), [&](const std::string& name) {
+    const fs::path file = mapTextureFile("textures", name);
+    if (fs::exists(file)) fs::copy_file(file, folder / file.filename(), fs::copy_options::overwrite_existing);
+    return name.substr(0, name.size() - 4) + ".tga";
+  });
+  writeText(folder / "scene.dmf", text);
+  return fs::absolute(folder / "scene.dmf");
+}
+
+// Where the camera and the models stand, for the peer to draw the same: the map and models
+// with their textures, camera eye and target, then one line per drawn model (x y z, heading
+// in degrees, first and last frame).
+static void writeScene(const fs::path& file, const char* map, const char* model) {
   std::ofstream out(file);
-  out << "map " << fs::absolute(map).string() << "\nmodel " << fs::absolute(model).string() << "\n";
+  out << "map " << writePeerMap(file.parent_path() / "peer", map).string() << "\n";
+  out << "model " << fs::absolute(model).string() << "\n";
+  for (const std::string& name : modelTextures(model)) {
+    const fs::path copy = file.parent_path() / "peer" / ("model-" + fs::path(name).replace_extension(".tga").string());
+    fs::copy_file("models/" + name, copy, fs::copy_options::overwrite_existing);
+    out << "modeltexture " << fs::absolute(copy).string() << "\n";
+  }
   out << "player " << fs::absolute(fs::path(KOVA_DATA_DIR) / "models" / "brigand.ms3d").string() << "\n";
   out << "skybox " << fs::absolute(fs::path(KOVA_DATA_DIR) / "skybox").string() << "\n";
   out << "eye " << kovaPlayerCtl.Veye.v[X] << " " << kovaPlayerCtl.Veye.v[Y] << " " << kovaPlayerCtl.Veye.v[Z] << "\n";
@@ -173,9 +225,12 @@ static double cpuSeconds() {
   return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + 1e-6 * (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
 }
 
-static int runScene(const char* map, const char* model, int count, double seconds, const char* sceneFile) {
+static int runScene(const char* mapArg, const char* modelArg, int count, double seconds, const char* sceneArg) {
+  // Named from here: the scene runs in its scratch folder.
+  const std::string map = fs::absolute(mapArg).string(), model = fs::absolute(modelArg).string();
+  const fs::path sceneFile = sceneArg ? fs::absolute(sceneArg) : fs::path();
   BenchScratch scratch;
-  makeCampaign(scratch, map, model, count);
+  makeCampaign(scratch, map.c_str(), model.c_str(), count, true);
   if (chdir(scratch.root.c_str()) != 0) return 1;
   if (!benchOpenWindow(WINDOW_W, WINDOW_H)) return 1;
   platformScriptBegin(SCRIPT_FRAME);
@@ -186,7 +241,7 @@ static int runScene(const char* map, const char* model, int count, double second
   kovaLevelSetup();
   const double loadMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - loadStart).count();
   startScene();
-  if (sceneFile) writeScene(sceneFile, map, model);
+  if (!sceneFile.empty()) writeScene(sceneFile, map.c_str(), model.c_str());
 
   // From here on the game's own clock runs, as in play.
   platformScriptEnd();
