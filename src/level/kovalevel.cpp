@@ -10,6 +10,7 @@
 #include <vector>
 #include <algorithm>
 
+#include "core/kovamatrix.h"
 #include "core/kovatexman.h"
 #include "extern/multitexture.h"
 
@@ -301,40 +302,13 @@ void kovaLevelFreeParts() {
   parts.clear();
 }
 
-// Whether the box lies wholly beyond one side of the view of clip (column-major): then no
-// pixel of it can show. A box across a side counts as seen.
-static bool BoxOutside(const float* clip, const float* low, const float* high) {
-  float corners[8][4];
-  for (int i = 0; i < 8; ++i) {
-    const float x = (i & 1) ? high[0] : low[0];
-    const float y = (i & 2) ? high[1] : low[1];
-    const float z = (i & 4) ? high[2] : low[2];
-    for (int r = 0; r < 4; ++r) corners[i][r] = clip[r] * x + clip[4 + r] * y + clip[8 + r] * z + clip[12 + r];
-  }
-  for (int axis = 0; axis < 3; ++axis)
-    for (int sign = -1; sign <= 1; sign += 2) {
-      int beyond = 0;
-      for (int i = 0; i < 8; ++i)
-        if (sign * corners[i][axis] > corners[i][3]) ++beyond;
-      if (beyond == 8) return true;
-    }
-  return false;
-}
-
 int kovaLevelDrawVisible() {
-  float projection[16], modelview[16], clip[16];
-  glGetFloatv(GL_PROJECTION_MATRIX, projection);
-  glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
-  for (int c = 0; c < 4; ++c)
-    for (int r = 0; r < 4; ++r) {
-      float sum = 0;
-      for (int k = 0; k < 4; ++k) sum += projection[k * 4 + r] * modelview[c * 4 + k];
-      clip[c * 4 + r] = sum;
-    }
+  float clip[16];
+  kovaGlClipMatrix(clip);
   int drawn = 0;
   glColor3f(1.0f, 1.0f, 1.0f);
   for (const KovaLevelPart& part : parts) {
-    if (BoxOutside(clip, part.low, part.high)) continue;
+    if (kovaBoxOutsideView(clip, part.low, part.high)) continue;
     glCallList(part.list);
     ++drawn;
   }

@@ -9,6 +9,7 @@
 #include <map>
 #include <vector>
 
+#include "core/kovamatrix.h"
 #include "core/kovatexman.h"
 #include "model/msmatrix.h"
 #include "model/msvector.h"
@@ -277,22 +278,25 @@ static MeshArrays* buildArrays(const MODEL* mod, const Mesh& mesh) {
   return arrays;
 }
 
-// Every vertex where its joint's animated transform puts it (unjointed ones stay put).
-static void skinVertices(MODEL* mod) {
+// Every vertex where its joint's animated transform puts it (unjointed ones stay put), and
+// the box around them all.
+static void skinVertices(MODEL* mod, float low[3], float high[3]) {
   if (!mod->pSkinned) mod->pSkinned = new float[3 * static_cast<size_t>(mod->numVertices)];
+  for (int k = 0; k < 3; ++k) low[k] = INFINITY, high[k] = -INFINITY;
   for (int i = 0; i < mod->numVertices; ++i) {
     const Vertex& vertex = mod->pVertices[i];
     float* out = &mod->pSkinned[3 * i];
     if (vertex.boneID == -1) {
       std::memcpy(out, vertex.location, 3 * sizeof(float));
-      continue;
+    } else {
+      MsVector position;
+      MsVector_MsVector(&position, vertex.location);
+      MsVector_Transform(&position, mod->pJoints[vertex.boneID].mat_final);
+      out[0] = position.x;
+      out[1] = position.y;
+      out[2] = position.z;
     }
-    MsVector position;
-    MsVector_MsVector(&position, vertex.location);
-    MsVector_Transform(&position, mod->pJoints[vertex.boneID].mat_final);
-    out[0] = position.x;
-    out[1] = position.y;
-    out[2] = position.z;
+    for (int k = 0; k < 3; ++k) low[k] = std::fmin(low[k], out[k]), high[k] = std::fmax(high[k], out[k]);
   }
 }
 
@@ -316,10 +320,15 @@ static void skinNormals(const MODEL* mod, MeshArrays* arrays) {
   }
 }
 
-void Model_Draw(MODEL* mod) {
-  if (mod->numVertices <= 0) return;
+int Model_Draw(MODEL* mod) {
+  if (mod->numVertices <= 0) return 0;
   const bool lit = glIsEnabled(GL_LIGHTING);
-  skinVertices(mod);
+  float low[3], high[3], clip[16];
+  skinVertices(mod, low, high);
+  kovaGlClipMatrix(clip);
+  // GL would shade every corner of a model out of view only to clip all of it away.
+  const bool seen = !kovaBoxOutsideView(clip, low, high);
+  int sent = 0;
   glEnableClientState(GL_VERTEX_ARRAY);
   glEnableClientState(GL_TEXTURE_COORD_ARRAY);
   if (lit) glEnableClientState(GL_NORMAL_ARRAY);
@@ -329,6 +338,7 @@ void Model_Draw(MODEL* mod) {
     if (mesh.numTriangles <= 0) continue;
     if (!mesh.pArrays) mesh.pArrays = buildArrays(mod, mesh);
     MeshArrays* arrays = mesh.pArrays;
+    if (!seen) continue;
     for (int c = 0; c < arrays->numCorners; ++c)
       std::memcpy(&arrays->pPositions[3 * c], &mod->pSkinned[3 * arrays->pVertex[c]], 3 * sizeof(float));
     glVertexPointer(3, GL_FLOAT, 0, arrays->pPositions);
@@ -338,10 +348,12 @@ void Model_Draw(MODEL* mod) {
       glNormalPointer(GL_FLOAT, 0, arrays->pDrawnNormals);
     }
     glDrawElements(GL_TRIANGLES, 3 * mesh.numTriangles, GL_UNSIGNED_INT, arrays->pIndices);
+    sent += mesh.numTriangles;
   }
   if (lit) glDisableClientState(GL_NORMAL_ARRAY);
   glDisableClientState(GL_TEXTURE_COORD_ARRAY);
   glDisableClientState(GL_VERTEX_ARRAY);
+  return sent;
 }
 
 void Model_DrawPlaced(MODEL* mod, float scale, float offsetY, float yaw) {

@@ -116,8 +116,9 @@ void Model_Restart(MODEL* mod);      // cursors to 0, bind pose, clock to 0
 // Poses every joint for the current clock time within frames start to end - 1, looping.
 void Model_AdvanceAnimation(MODEL* mod, float start, float end);
 // Skins every vertex once for the current pose and draws each mesh with one indexed call;
-// normals are skinned and sent only while lighting is on.
-void Model_Draw(MODEL* mod);
+// normals are skinned and sent only while lighting is on. A model wholly out of the current
+// view sets its meshes' materials but sends no triangles. Gives back the triangles sent.
+int Model_Draw(MODEL* mod);
 // Model_Draw turned by yaw degrees about the vertical, scaled by scale and lifted by offsetY
 // model units (so by offsetY * scale world units).
 void Model_DrawPlaced(MODEL* mod, float scale, float offsetY, float yaw);

@@ -154,6 +154,39 @@ TEST_F(ModelDraw, MaterialsSetColourAndTexture) {
   mod.numMeshes = 2;
 }
 
+// A model wholly out of view sends no triangles, though its materials are still set, so
+// what it leaves for the next draw is the same; one reaching into the view sends them all.
+TEST_F(ModelDraw, ModelOutOfViewSendsNothingButSetsItsMaterials) {
+  Ms3dDesc d = hinge();
+  ASSERT_EQ(loadDesc(&mod, d), 1);
+  mod.pMaterials[0].texture = 7;
+  const struct {
+    const char* what;
+    float dx, dy, dz;
+    int sent;
+  } cases[] = {
+      {"in view", 0, 0, 0, 1},
+      {"reaching in past the right edge", 650, 0, 0, 1},
+      {"beyond the right edge", 800, 0, 0, 0},
+      {"below the bottom", 0, -400, 0, 0},
+      {"behind the far plane", 0, 0, -150, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    glDisable(GL_TEXTURE_2D);
+    glLoadIdentity();
+    glTranslatef(c.dx, c.dy, c.dz);
+    int sent = -1;
+    EXPECT_EQ(captureFeedback([&] { sent = Model_Draw(&mod); }).size(), static_cast<size_t>(c.sent));
+    EXPECT_EQ(sent, c.sent);
+    EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+    int bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(bound, 7);
+  }
+  glLoadIdentity();
+}
+
 // A model sharing another's data draws the same triangles in a pose of its own: animating
 // one leaves the other where it stands, and either may be released first.
 TEST_F(ModelDraw, SharedCopyDrawsTheOwnersDataWithItsOwnPose) {
