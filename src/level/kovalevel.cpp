@@ -204,8 +204,11 @@ static void TriangleBox(const levelTriangle_t& t, float* low, float* high) {
   }
 }
 
-// Boxes closer than this may hold points of one depth at a pixel (the depth buffer's step
-// at the far end of the view is well below it).
+// Triangles whose boxes come closer than this keep their file order: where they meet, both
+// reach some pixels at one depth. Farther apart, two surfaces tie only where the window's
+// 16-bit depth buffer cannot tell them apart (about 50 units from the eye at this gap, 16
+// units apart at the far plane): surfaces that close flicker against each other in file
+// order too, and there the grouped order may pick the other one.
 static constexpr float DEPTH_TIE_MARGIN = 0.05f;
 
 static bool BoxesTouch(const float* lowA, const float* highA, const float* lowB, const float* highB) {
