@@ -2,14 +2,16 @@
 // general engine this game is measured against. It reads the scene file scene_bench wrote
 // (map and model with the textures the game draws them with, camera, where each model
 // stands), draws the map scaled by 0.2 at y -60 in an octree, the animated models unlit, the
-// game's sky box and four HUD lines at 800 x 600, and counts frames over the given seconds as
-// scene_bench does:
+// game's sky box and four HUD lines at 800 x 600, every texture filtered trilinearly as the
+// game filters them, and counts frames over the given seconds as scene_bench does:
 //   irr_scene SCENE.txt SECONDS [PICTURE.png]
 #include <irrlicht.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -69,9 +71,17 @@ static void addModel(scene::ISceneManager* smgr, scene::IAnimatedMesh* mesh, con
       smgr->addAnimatedMeshSceneNode(mesh, nullptr, -1, core::vector3df(at.x, at.y, at.z),
                                      core::vector3df(0, at.heading, 0));
   node->setMaterialFlag(video::EMF_LIGHTING, false);
+  node->setMaterialFlag(video::EMF_TRILINEAR_FILTER, true);
   if (texture) node->setMaterialTexture(0, texture);
   if (at.last > at.first) node->setFrameLoop(at.first, at.last);
   node->setAnimationSpeed(MODEL_FPS);
+}
+
+// Processor time of the calling thread, seconds, as scene_bench counts it.
+static double threadSeconds() {
+  timespec now;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return now.tv_sec + 1e-9 * now.tv_nsec;
 }
 
 int main(int argc, char** argv) {
@@ -104,16 +114,18 @@ int main(int argc, char** argv) {
   level->setScale(core::vector3df(0.2f, 0.2f, 0.2f));
   level->setPosition(core::vector3df(0, -60, 0));
   level->setMaterialFlag(video::EMF_LIGHTING, false);
+  level->setMaterialFlag(video::EMF_TRILINEAR_FILTER, true);
   video::ITexture* skin = scene.modelTexture.empty() ? nullptr : driver->getTexture(scene.modelTexture.c_str());
   for (const Placed& at : scene.enemies) addModel(smgr, model, at, skin);
   if (scene::IAnimatedMesh* player = smgr->getMesh(scene.player.c_str())) addModel(smgr, player, scene.playerAt);
 
   const std::string sky = scene.skybox + "/sky";
-  smgr->addSkyBoxSceneNode(driver->getTexture((sky + "up.tga").c_str()), driver->getTexture((sky + "down.tga").c_str()),
+  scene::ISceneNode* skyBox = smgr->addSkyBoxSceneNode(driver->getTexture((sky + "up.tga").c_str()), driver->getTexture((sky + "down.tga").c_str()),
                            driver->getTexture((sky + "left.tga").c_str()),
                            driver->getTexture((sky + "right.tga").c_str()),
                            driver->getTexture((sky + "front.tga").c_str()),
                            driver->getTexture((sky + "back.tga").c_str()));
+  skyBox->setMaterialFlag(video::EMF_TRILINEAR_FILTER, true);
   scene::ICameraSceneNode* camera = smgr->addCameraSceneNode(nullptr, scene.eye, scene.target);
   camera->setFOV(core::PI / 3);  // the game's 60 degrees, vertical
   camera->setNearValue(1.0f);
@@ -137,6 +149,7 @@ int main(int argc, char** argv) {
   }
 
   int frames = 0;
+  const double mainStart = threadSeconds();
   const auto start = std::chrono::steady_clock::now();
   double elapsed = 0;
   while (device->run() && elapsed < seconds) {
@@ -144,7 +157,8 @@ int main(int argc, char** argv) {
     ++frames;
     elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
-  std::printf("frames/s %.1f\n", frames / elapsed);
+  std::printf("frames/s %.1f main_ms/frame %.2f\n", frames / elapsed,
+              1000 * (threadSeconds() - mainStart) / std::max(frames, 1));
   device->drop();
   return 0;
 }

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -225,6 +226,15 @@ static double cpuSeconds() {
   return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + 1e-6 * (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
 }
 
+// Processor time of the calling thread alone, seconds: the part of a frame the renderer
+// cannot spread over its threads (vertex work, triangle setup, binning), and every call of
+// the game's own.
+static double threadSeconds() {
+  timespec now;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return now.tv_sec + 1e-9 * now.tv_nsec;
+}
+
 static int runScene(const char* mapArg, const char* modelArg, int count, double seconds, const char* sceneArg) {
   // Named from here: the scene runs in its scratch folder.
   const std::string map = fs::absolute(mapArg).string(), model = fs::absolute(modelArg).string();
@@ -248,7 +258,7 @@ static int runScene(const char* mapArg, const char* modelArg, int count, double 
   kovaFrameResetClock();
   double physics = 0, rules = 0, effects = 0;
   int frames = 0;
-  const double cpuStart = cpuSeconds();
+  const double cpuStart = cpuSeconds(), mainStart = threadSeconds();
   const auto start = std::chrono::steady_clock::now();
   double elapsed = 0;
   while (kovaRun.running && elapsed < seconds) {
@@ -260,11 +270,12 @@ static int runScene(const char* mapArg, const char* modelArg, int count, double 
     elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
   const double cpuMs = 1000 * (cpuSeconds() - cpuStart) / std::max(frames, 1);
+  const double mainMs = 1000 * (threadSeconds() - mainStart) / std::max(frames, 1);
   rusage usage;
   getrusage(RUSAGE_SELF, &usage);
-  std::printf("frames/s %.1f cpu_ms/frame %.2f load_ms %.0f physics_share %.3f rules_share %.3f effects_share %.3f "
+  std::printf("frames/s %.1f cpu_ms/frame %.2f main_ms/frame %.2f load_ms %.0f physics_share %.3f rules_share %.3f effects_share %.3f "
               "peak_mb %ld%s\n",
-              frames / elapsed, cpuMs, loadMs, physics / elapsed, rules / elapsed, effects / elapsed, usage.ru_maxrss / 1024,
+              frames / elapsed, cpuMs, mainMs, loadMs, physics / elapsed, rules / elapsed, effects / elapsed, usage.ru_maxrss / 1024,
               kovaRun.running ? "" : " (level ended early)");
   kovaLevelTeardown();
   platformTerminate();

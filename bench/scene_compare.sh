@@ -48,7 +48,8 @@ game_rate() {
     2>/dev/null | grep -o 'frames/s .*' | tee "$tmp/last" | awk '{print $2}'
 }
 peer_rate() {
-  taskset -c "$cores" "$build/bench/irr_scene" "$tmp/scene.txt" "$seconds" 2>/dev/null | awk '/^frames\/s/ {print $2}'
+  taskset -c "$cores" "$build/bench/irr_scene" "$tmp/scene.txt" "$seconds" 2>/dev/null | grep '^frames/s' |
+    tee "$tmp/last" | awk '{print $2}'
 }
 spread() {  # min / median / max of the numbers on standard input
   sort -g | awk '{v[NR] = $1} END {printf "%.2f / %.2f / %.2f", v[1], v[int((NR + 1) / 2)], v[NR]}'
@@ -67,7 +68,7 @@ for map in ri7_testmap world1_1; do
       echo "  $map base:  $(cat "$tmp/last")"
     fi
     peer=$(peer_rate)
-    echo "  $map peer:  frames/s $peer"
+    echo "  $map peer:  $(cat "$tmp/last")"
     awk -v a="$game" -v b="$peer" 'BEGIN {print a / b}' >>"$tmp/ratio"
     [ -z "$base" ] || awk -v a="$before" -v b="$peer" 'BEGIN {print a / b}' >>"$tmp/base_ratio"
   done
