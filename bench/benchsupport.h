@@ -12,6 +12,7 @@
 
 #include "app/kovaframe.h"
 #include "app/kovagame.h"
+#include "extern/glbuffers.h"
 #include "extern/multitexture.h"
 #include "extern/platform.h"
 
@@ -56,5 +57,6 @@ inline bool benchOpenWindow(int w, int h) {
   if (!platformInit() || !platformOpenWindow(w, h, 0)) return false;
   platformSwapInterval(0);
   kovaLoadMultitexture();
+  kovaLoadBufferObjects();
   return true;
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/kovatexman.h"
+#include "extern/glbuffers.h"
 #include "extern/multitexture.h"
 #include "extern/physics.h"
 #include "extern/platform.h"
@@ -216,7 +217,8 @@ static void quietly(Work work) {
 static bool openWindow() {
   static int opened = -1;
   if (opened < 0) {
-    opened = platformInit() && platformOpenWindow(800, 600, 0, 1) && kovaLoadMultitexture();
+    opened = platformInit() && platformOpenWindow(800, 600, 0, 1) && kovaLoadMultitexture() &&
+             kovaLoadBufferObjects();
     glViewport(0, 0, 800, 600);
   }
   return opened == 1;

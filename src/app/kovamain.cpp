@@ -20,6 +20,7 @@
 #include "core/kovalog.h"
 #include "core/kovatexman.h"
 #include "effects/kovaoverlay.h"
+#include "extern/glbuffers.h"
 #include "extern/multitexture.h"
 #include "extern/platform.h"
 #include "font/gltexfont.h"
@@ -68,6 +69,11 @@ static int startUp(int fullscreen) {
   }
   kovalog("- kova \tlog : Multitexturing Support !\n");
   kovaLoadMultitexture();
+  if (!kovaLoadBufferObjects()) {
+    platformMessageBox("No vertex buffer support !", "_Zarvelt_");
+    kovalog("- kova \terror : No vertex buffer support !\n");
+    return 1;
+  }
   kovaSoundInit();
   kovaGlInit();
   return 0;

@@ -1,4 +1,5 @@
-// kovalevel.cpp -- compiles the level map into a light-mapped display list and a collision tree.
+// kovalevel.cpp -- compiles the level map into light-mapped parts, drawn from one vertex buffer,
+// and a collision tree.
 #include "level/kovalevel.h"
 
 #include <GL/gl.h>
@@ -9,9 +10,11 @@
 #include <string>
 #include <vector>
 #include <algorithm>
+#include <cstddef>
 
 #include "core/kovamatrix.h"
 #include "core/kovatexman.h"
+#include "extern/glbuffers.h"
 #include "extern/multitexture.h"
 
 // The last texture slot id handed out to a map layer.
@@ -44,32 +47,6 @@ static const dmf_material_t* TriangleMaterial(const dmf_file_t& dmf, const dmf_o
   return &dmf.materialList[poly.materialIndex];
 }
 
-// What the list has set so far, so that a run of triangles of one material is one primitive
-// and no state is set twice. Until a triangle sets a unit, it stays as the caller left it.
-struct listState_t {
-  bool inPrimitive;
-  bool known0;       // unit 0 has been set by the list
-  bool textured0;
-  unsigned bound0;
-  bool known1;       // unit 1 has been set by the list
-  bool textured1;
-  unsigned bound1;
-  int activeUnit;    // 0, 1, or -1 before the list selected one
-  bool blendSet;     // the list's own blend state is in force
-};
-
-static void EndPrimitive(listState_t* st) {
-  if (!st->inPrimitive) return;
-  glEnd();
-  st->inPrimitive = false;
-}
-
-static void SelectUnit(listState_t* st, int unit) {
-  if (st->activeUnit == unit) return;
-  kova_glActiveTextureARB(unit == 0 ? GL_TEXTURE0_ARB : GL_TEXTURE1_ARB);
-  st->activeUnit = unit;
-}
-
 // Enables and binds texture id on the active unit, or disables texturing there.
 static void SetUnitTexture(bool textured, unsigned id) {
   if (textured) {
@@ -77,69 +54,6 @@ static void SetUnitTexture(bool textured, unsigned id) {
     glBindTexture(GL_TEXTURE_2D, id);
   } else {
     glDisable(GL_TEXTURE_2D);
-  }
-}
-
-// Unit 0 carries the base texture; a triangle without one is drawn untextured.
-static bool SetBaseTexture(listState_t* st, const dmf_material_t& mat, const dmf_polygon_t& poly) {
-  bool hasCoords = LayerUsed(mat, 0) && poly.texcoords[0];
-  bool textured = hasCoords && TextureBindable(mat.layers[0].textureIndex);
-  unsigned id = textured ? mat.layers[0].textureIndex : 0;
-  if (!st->known0 || st->textured0 != textured || (textured && st->bound0 != id)) {
-    EndPrimitive(st);
-    SelectUnit(st, 0);
-    SetUnitTexture(textured, id);
-    st->known0 = true;
-    st->textured0 = textured;
-    st->bound0 = id;
-  }
-  return hasCoords;
-}
-
-// The caller may leave blending on with any function (the frame's effects and fade veil set
-// their own): the level is opaque, its colours replace what lies below, so it draws with
-// blending off. The function (ONE, ZERO) stays set for what draws after the level.
-static void SetBlend(listState_t* st) {
-  if (st->blendSet) return;
-  EndPrimitive(st);
-  glDisable(GL_BLEND);
-  glBlendFunc(GL_ONE, GL_ZERO);
-  st->blendSet = true;
-}
-
-// Unit 1 multiplies in the light map of layer 3. A material without one draws with unit 1
-// off: whatever light map the caller or an earlier triangle left there must not tint it.
-static bool SetLightMap(listState_t* st, const dmf_material_t& mat, const dmf_polygon_t& poly) {
-  bool lightMapped = mat.numLayers > 1 && LayerUsed(mat, 3) && poly.texcoords[3];
-  bool textured = lightMapped && TextureBindable(mat.layers[3].textureIndex);
-  unsigned id = textured ? mat.layers[3].textureIndex : 0;
-  if (!st->known1 || st->textured1 != textured || (textured && st->bound1 != id)) {
-    EndPrimitive(st);
-    SelectUnit(st, 1);
-    SetUnitTexture(textured, id);
-    st->known1 = true;
-    st->textured1 = textured;
-    st->bound1 = id;
-  }
-  return lightMapped;
-}
-
-static void CompileTriangle(listState_t* st, const dmf_object_t& obj, const dmf_polygon_t& poly,
-                            const dmf_material_t& mat) {
-  SetBlend(st);
-  bool textured = SetBaseTexture(st, mat, poly);
-  bool lightMapped = SetLightMap(st, mat, poly);
-  if (!st->inPrimitive) {
-    glBegin(GL_TRIANGLES);
-    st->inPrimitive = true;
-  }
-  for (int i = 0; i < 3; ++i) {
-    unsigned corner = cornerOrder[i];
-    if (textured) kova_glMultiTexCoord2fARB(GL_TEXTURE0_ARB, poly.texcoords[0][corner].x, poly.texcoords[0][corner].y);
-    if (lightMapped)
-      kova_glMultiTexCoord2fARB(GL_TEXTURE1_ARB, poly.texcoords[3][corner].x, poly.texcoords[3][corner].y);
-    const dmf_vector3_t& v = obj.vertices[poly.indices[corner]];
-    glVertex3f(v.x, v.y, v.z);
   }
 }
 
@@ -169,8 +83,10 @@ struct levelTriangle_t {
   const dmf_material_t* mat;
 };
 
-// The texture state a triangle draws with on both units, as SetBaseTexture and SetLightMap
-// set it: triangles of one state draw alike whatever their order among themselves.
+// The texture state a triangle draws with on both units. Unit 0 carries the base texture; a
+// triangle without one is drawn untextured. Unit 1 multiplies in the light map of layer 3; a
+// material without one draws with unit 1 off, so no light map an earlier triangle left there
+// tints it. Triangles of one state draw alike whatever their order among themselves.
 struct textureState_t {
   bool textured0;
   unsigned bound0;
@@ -217,82 +133,230 @@ static bool BoxesTouch(const float* lowA, const float* highA, const float* lowB,
   return true;
 }
 
-// A run of triangles of one texture state in the order they will be drawn.
-struct levelRun_t {
+// What the grouping needs of a triangle, or of a run of them: its state and its box.
+struct groupEntry_t {
   textureState_t state;
-  std::vector<levelTriangle_t> triangles;
-  float low[3], high[3];  // around all of them
+  float low[3], high[3];
 };
 
-// Orders the triangles into runs of one texture state, so the list binds a state once per
-// run instead of at every change in the file. A triangle joins the last run of its state
+// Entries of one texture state in the order they will be drawn, and the box around them.
+struct stateGroup_t {
+  textureState_t state;
+  std::vector<size_t> entries;
+  float low[3], high[3];
+};
+
+// Whether entry may touch one of group's entries: the box around the group answers for most.
+static bool TouchesAny(const groupEntry_t& entry, const stateGroup_t& group, const std::vector<groupEntry_t>& entries) {
+  if (!BoxesTouch(entry.low, entry.high, group.low, group.high)) return false;
+  for (size_t e : group.entries)
+    if (BoxesTouch(entry.low, entry.high, entries[e].low, entries[e].high)) return true;
+  return false;
+}
+
+// Orders the entries into groups of one texture state, so the level binds a state once per
+// group instead of at every change in the file. An entry joins the last group of its state
 // only when it moves past nothing it may touch: where two triangles meet at one depth the
-// first drawn keeps the pixel, so the picture stays exactly the file order's. Within a run
-// the triangles keep their file order.
-static void GroupByTextureState(std::vector<levelTriangle_t>* triangles) {
-  std::vector<levelRun_t> runs;
-  for (const levelTriangle_t& t : *triangles) {
-    const textureState_t state = TextureStateOf(*t.mat, *t.poly);
-    float low[3], high[3];
-    TriangleBox(t, low, high);
-    size_t join = runs.size();
-    for (size_t r = runs.size(); r-- > 0;) {
-      if (runs[r].state == state) {
-        join = r;
+// first drawn keeps the pixel, so the picture stays exactly the file order's. Within a group
+// the entries keep their file order.
+static std::vector<stateGroup_t> GroupByTextureState(const std::vector<groupEntry_t>& entries) {
+  std::vector<stateGroup_t> groups;
+  for (size_t e = 0; e < entries.size(); ++e) {
+    const groupEntry_t& entry = entries[e];
+    size_t join = groups.size();
+    for (size_t g = groups.size(); g-- > 0;) {
+      if (groups[g].state == entry.state) {
+        join = g;
         break;
       }
-      if (BoxesTouch(low, high, runs[r].low, runs[r].high)) break;
+      if (TouchesAny(entry, groups[g], entries)) break;
     }
-    if (join == runs.size()) {
-      runs.push_back(levelRun_t{state, {}, {low[0], low[1], low[2]}, {high[0], high[1], high[2]}});
+    if (join == groups.size()) {
+      groups.push_back(stateGroup_t{entry.state, {}, {entry.low[0], entry.low[1], entry.low[2]},
+                                    {entry.high[0], entry.high[1], entry.high[2]}});
     }
-    levelRun_t& run = runs[join];
-    run.triangles.push_back(t);
+    stateGroup_t& group = groups[join];
+    group.entries.push_back(e);
     for (int k = 0; k < 3; ++k) {
-      run.low[k] = std::min(run.low[k], low[k]);
-      run.high[k] = std::max(run.high[k], high[k]);
+      group.low[k] = std::min(group.low[k], entry.low[k]);
+      group.high[k] = std::max(group.high[k], entry.high[k]);
     }
   }
-  triangles->clear();
-  for (const levelRun_t& run : runs) triangles->insert(triangles->end(), run.triangles.begin(), run.triangles.end());
+  return groups;
 }
 
 /*
 ==============================================================================
 
-PARTS
+PARTS AND DRAWING
 
 ==============================================================================
 */
 
-// The compiled level's parts, owned here from one compilation to kovaLevelFreeParts or the
-// next compilation.
-static std::vector<KovaLevelPart> parts;
+// One corner as the level's vertex buffer holds it: position, then the base texture's and
+// the light map's coordinates (zero where the triangle has none; that unit is off for it).
+struct levelCorner_t {
+  float xyz[3];
+  float base[2];
+  float light[2];
+};
 
-// One object's triangles as a display list of their own, and the box around their corners.
-static void CompilePart(std::vector<levelTriangle_t>* triangles) {
-  GroupByTextureState(triangles);
+// A run of one part's triangles of one texture state: count corners from first in the
+// vertex buffer.
+struct levelDrawRun_t {
+  textureState_t state;
+  GLint first;
+  GLsizei count;
+  unsigned part;
+};
+
+// The compiled level, owned here from one compilation to kovaLevelFreeParts or the next
+// compilation: its parts in map order, every run in draw order, the buffer holding every
+// corner, and room for one frame's view test of each part and for its ranges of one state
+// (as many as there are runs), so drawing allocates nothing.
+static std::vector<KovaLevelPart> parts;
+static std::vector<levelDrawRun_t> runs;
+static GLuint cornerBuffer = 0;
+static std::vector<unsigned char> partInView;
+static std::vector<GLint> pendingFirst;
+static std::vector<GLsizei> pendingCount;
+
+// A map object's triangles grouped by texture state, before the runs of all objects are
+// ordered together.
+struct partRun_t {
+  unsigned part;
+  std::vector<levelTriangle_t> triangles;
+};
+
+static void AddCorner(const levelTriangle_t& t, const textureState_t& state, unsigned corner,
+                      std::vector<levelCorner_t>* corners) {
+  const dmf_vector3_t& v = t.obj->vertices[t.poly->indices[corner]];
+  levelCorner_t c = {{v.x, v.y, v.z}, {0, 0}, {0, 0}};
+  if (t.poly->texcoords[0] && LayerUsed(*t.mat, 0)) {
+    c.base[0] = t.poly->texcoords[0][corner].x;
+    c.base[1] = t.poly->texcoords[0][corner].y;
+  }
+  if (state.lightMapped) {
+    c.light[0] = t.poly->texcoords[3][corner].x;
+    c.light[1] = t.poly->texcoords[3][corner].y;
+  }
+  corners->push_back(c);
+}
+
+static groupEntry_t TriangleEntry(const levelTriangle_t& t) {
+  groupEntry_t entry;
+  entry.state = TextureStateOf(*t.mat, *t.poly);
+  TriangleBox(t, entry.low, entry.high);
+  return entry;
+}
+
+// One object's triangles as a part: its runs of one texture state, appended to partRuns
+// with their entries for the map-wide grouping, and the box around them.
+static void CompilePart(const std::vector<levelTriangle_t>& triangles, std::vector<partRun_t>* partRuns,
+                        std::vector<groupEntry_t>* runEntries) {
+  std::vector<groupEntry_t> entries;
+  for (const levelTriangle_t& t : triangles) entries.push_back(TriangleEntry(t));
   KovaLevelPart part;
-  part.list = glGenLists(1);
-  TriangleBox(triangles->front(), part.low, part.high);
-  glNewList(part.list, GL_COMPILE);
-  listState_t state = {false, false, false, 0, false, false, 0, -1, false};
-  for (const levelTriangle_t& t : *triangles) {
-    CompileTriangle(&state, *t.obj, *t.poly, *t.mat);
-    float low[3], high[3];
-    TriangleBox(t, low, high);
+  std::memcpy(part.low, entries.front().low, sizeof part.low);
+  std::memcpy(part.high, entries.front().high, sizeof part.high);
+  for (const stateGroup_t& group : GroupByTextureState(entries)) {
+    partRun_t run{static_cast<unsigned>(parts.size()), {}};
+    for (size_t e : group.entries) run.triangles.push_back(triangles[e]);
+    partRuns->push_back(std::move(run));
+    runEntries->push_back(groupEntry_t{group.state, {group.low[0], group.low[1], group.low[2]},
+                                       {group.high[0], group.high[1], group.high[2]}});
     for (int k = 0; k < 3; ++k) {
-      part.low[k] = std::min(part.low[k], low[k]);
-      part.high[k] = std::max(part.high[k], high[k]);
+      part.low[k] = std::min(part.low[k], group.low[k]);
+      part.high[k] = std::max(part.high[k], group.high[k]);
     }
   }
-  EndPrimitive(&state);
-  glEndList();
   parts.push_back(part);
 }
 
-// What the level leaves set once drawn: unit 1 active, off, and no blending.
-static void EndLevel() {
+// Orders the runs of every part together by texture state, by the same rule as the
+// triangles within a part, and lays their corners out in that order.
+static void OrderRuns(const std::vector<partRun_t>& partRuns, const std::vector<groupEntry_t>& runEntries,
+                      std::vector<levelCorner_t>* corners) {
+  for (const stateGroup_t& group : GroupByTextureState(runEntries)) {
+    for (size_t r : group.entries) {
+      const partRun_t& run = partRuns[r];
+      runs.push_back(levelDrawRun_t{group.state, static_cast<GLint>(corners->size()), 0, run.part});
+      for (const levelTriangle_t& t : run.triangles)
+        for (unsigned corner : cornerOrder) AddCorner(t, group.state, corner, corners);
+      runs.back().count = static_cast<GLsizei>(corners->size()) - runs.back().first;
+    }
+  }
+}
+
+// The ranges of one texture state waiting to be drawn, and the state the units are in.
+struct drawState_t {
+  bool known;  // the units have been set by this draw
+  textureState_t units;
+  size_t pending;
+};
+
+static void DrawPending(drawState_t* st) {
+  if (st->pending == 0) return;
+  kova_glMultiDrawArrays(GL_TRIANGLES, pendingFirst.data(), pendingCount.data(), static_cast<GLsizei>(st->pending));
+  st->pending = 0;
+}
+
+// Sets the units for run's state where they differ, drawing what waits first, and queues
+// its corners, joining them to the last range when they follow on in the buffer. Runs of
+// one state in a row draw in one call, in the order they came.
+static void QueueRun(const levelDrawRun_t& run, drawState_t* st) {
+  const textureState_t& state = run.state;
+  const bool base = !st->known || st->units.textured0 != state.textured0 || st->units.bound0 != state.bound0;
+  const bool light = !st->known || st->units.textured1 != state.textured1 || st->units.bound1 != state.bound1;
+  if (base || light) DrawPending(st);
+  if (base) {
+    kova_glActiveTextureARB(GL_TEXTURE0_ARB);
+    SetUnitTexture(state.textured0, state.bound0);
+  }
+  if (light) {
+    kova_glActiveTextureARB(GL_TEXTURE1_ARB);
+    SetUnitTexture(state.textured1, state.bound1);
+  }
+  st->known = true;
+  st->units = state;
+  if (st->pending > 0 && pendingFirst[st->pending - 1] + pendingCount[st->pending - 1] == run.first) {
+    pendingCount[st->pending - 1] += run.count;
+    return;
+  }
+  pendingFirst[st->pending] = run.first;
+  pendingCount[st->pending] = run.count;
+  ++st->pending;
+}
+
+// The caller may leave blending on with any function (the frame's effects and fade veil set
+// their own): the level is opaque, its colours replace what lies below, so it draws with
+// blending off. The function (ONE, ZERO) stays set for what draws after the level.
+static void BeginLevel() {
+  glColor3f(1.0f, 1.0f, 1.0f);
+  glDisable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ZERO);
+  const GLsizei stride = sizeof(levelCorner_t);
+  kova_glBindBuffer(GL_ARRAY_BUFFER, cornerBuffer);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glVertexPointer(3, GL_FLOAT, stride, reinterpret_cast<const void*>(offsetof(levelCorner_t, xyz)));
+  kova_glClientActiveTextureARB(GL_TEXTURE1_ARB);
+  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+  glTexCoordPointer(2, GL_FLOAT, stride, reinterpret_cast<const void*>(offsetof(levelCorner_t, light)));
+  kova_glClientActiveTextureARB(GL_TEXTURE0_ARB);
+  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+  glTexCoordPointer(2, GL_FLOAT, stride, reinterpret_cast<const void*>(offsetof(levelCorner_t, base)));
+}
+
+// What the level leaves set once drawn: unit 1 active, off, and no blending; no buffer bound
+// and no array on, so the next draw from the caller's own arrays finds them as it left them.
+static void EndLevel(drawState_t* st) {
+  DrawPending(st);
+  glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+  kova_glClientActiveTextureARB(GL_TEXTURE1_ARB);
+  glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+  kova_glClientActiveTextureARB(GL_TEXTURE0_ARB);
+  glDisableClientState(GL_VERTEX_ARRAY);
+  kova_glBindBuffer(GL_ARRAY_BUFFER, 0);
   kova_glActiveTextureARB(GL_TEXTURE1_ARB);
   glDisable(GL_BLEND);
   glDisable(GL_TEXTURE_2D);
@@ -301,22 +365,41 @@ static void EndLevel() {
 const std::vector<KovaLevelPart>& kovaLevelParts() { return parts; }
 
 void kovaLevelFreeParts() {
-  for (const KovaLevelPart& part : parts) glDeleteLists(part.list, 1);
+  if (cornerBuffer) kova_glDeleteBuffers(1, &cornerBuffer);
+  cornerBuffer = 0;
   parts.clear();
+  runs.clear();
+  partInView.clear();
+  pendingFirst.clear();
+  pendingCount.clear();
 }
 
 int kovaLevelDrawVisible() {
   float clip[16];
   kovaGlClipMatrix(clip);
   int drawn = 0;
-  glColor3f(1.0f, 1.0f, 1.0f);
-  for (const KovaLevelPart& part : parts) {
-    if (kovaBoxOutsideView(clip, part.low, part.high)) continue;
-    glCallList(part.list);
-    ++drawn;
+  for (size_t p = 0; p < parts.size(); ++p) {
+    partInView[p] = !kovaBoxOutsideView(clip, parts[p].low, parts[p].high);
+    drawn += partInView[p];
   }
-  EndLevel();
+  drawState_t state = {false, {}, 0};
+  BeginLevel();
+  for (const levelDrawRun_t& run : runs)
+    if (partInView[run.part]) QueueRun(run, &state);
+  EndLevel(&state);
   return drawn;
+}
+
+// Moves the corners into the level's buffer and makes room for a frame's ranges.
+static void UploadCorners(const std::vector<levelCorner_t>& corners) {
+  kova_glGenBuffers(1, &cornerBuffer);
+  kova_glBindBuffer(GL_ARRAY_BUFFER, cornerBuffer);
+  kova_glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(corners.size() * sizeof(levelCorner_t)),
+                    corners.data(), GL_STATIC_DRAW);
+  kova_glBindBuffer(GL_ARRAY_BUFFER, 0);
+  partInView.assign(parts.size(), 0);
+  pendingFirst.assign(runs.size(), 0);
+  pendingCount.assign(runs.size(), 0);
 }
 
 int kovaCompileDmfLevel(const dmf_file_t& dmf, int listNb, PhysicsWorld* nWorld, float* worldMin, float* worldMax) {
@@ -324,14 +407,12 @@ int kovaCompileDmfLevel(const dmf_file_t& dmf, int listNb, PhysicsWorld* nWorld,
   PhysicsShape* tree = physicsCreateTreeShape(nWorld);
   physicsTreeBeginBuild(tree);
 
-  // Name listNb in use before the parts take free names.
   kovaLevelFreeParts();
-  glNewList(static_cast<GLuint>(listNb), GL_COMPILE);
-  glEndList();
-
-  // The collision tree takes the faces in file order; each object's list draws its own
-  // grouped, and the objects stay in file order.
+  // The collision tree takes the faces in file order; the drawing groups each object's
+  // triangles, then the runs of all objects together.
   std::vector<levelTriangle_t> list;
+  std::vector<partRun_t> partRuns;
+  std::vector<groupEntry_t> runEntries;
   for (unsigned o = 0; dmf.objectList && o < dmf.numObjects; ++o) {
     const dmf_object_t& obj = dmf.objectList[o];
     list.clear();
@@ -343,13 +424,18 @@ int kovaCompileDmfLevel(const dmf_file_t& dmf, int listNb, PhysicsWorld* nWorld,
       list.push_back({&obj, &poly, mat});
       ++triangles;
     }
-    if (!list.empty()) CompilePart(&list);
+    if (!list.empty()) CompilePart(list, &partRuns, &runEntries);
   }
+  std::vector<levelCorner_t> corners;
+  OrderRuns(partRuns, runEntries, &corners);
+  UploadCorners(corners);
 
+  // The level's own list draws every part, from the buffer as it holds them now.
   glNewList(static_cast<GLuint>(listNb), GL_COMPILE);
-  glColor3f(1.0f, 1.0f, 1.0f);
-  for (const KovaLevelPart& part : parts) glCallList(part.list);
-  EndLevel();
+  drawState_t state = {false, {}, 0};
+  BeginLevel();
+  for (const levelDrawRun_t& run : runs) QueueRun(run, &state);
+  EndLevel(&state);
   glEndList();
   std::printf("numpoly : %d\n", triangles);
 

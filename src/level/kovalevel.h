@@ -1,4 +1,5 @@
-// kovalevel.h -- turns a prepared map into the level's display list and static collision body.
+// kovalevel.h -- turns a prepared map into the level's vertex buffer, display list and static
+// collision body.
 #pragma once
 
 #include <vector>
@@ -18,8 +19,9 @@ typedef void (*KovaTreeCollisionFun)(PhysicsBody* bodyWithTreeCollision, Physics
                                      int vertexstrideInBytes, int indexCount, const int* indexArray);
 
 // --- Compilation ---
-// Compiles the triangulated map into display list listNb (unit 0 base texture, unit 1 light
-// map) calling one list per map object, builds a static collision body of one face per triangle in nWorld at the level
+// Compiles the triangulated map into one part per map object, their corners in one vertex
+// buffer, and display list listNb drawing them all (unit 0 base texture, unit 1 light map);
+// builds a static collision body of one face per triangle in nWorld at the level
 // offset, sizes the world from its box and prints "numpoly : %d\n". levelCallback is not
 // installed: the tree is built without a per-face callback.
 void kovaCompileDmf(dmf_file_t dmf, int listNb, PhysicsWorld* nWorld, KovaTreeCollisionFun levelCallback);
@@ -27,18 +29,19 @@ void kovaCompileDmf(dmf_file_t dmf, int listNb, PhysicsWorld* nWorld, KovaTreeCo
 int kovaCompileDmfLevel(const dmf_file_t& dmf, int listNb, PhysicsWorld* nWorld, float* worldMin, float* worldMax);
 
 // --- Drawing in parts ---
-// One map object's part of the compiled level: its display list, drawing its triangles
-// grouped by texture state, and the box around them in the map's frame.
+// One map object's part of the compiled level, drawn or left out as one: the box around its
+// triangles in the map's frame.
 struct KovaLevelPart {
-  unsigned list;
   float low[3], high[3];
 };
-// The parts of the level compiled last, in map order; the level's list calls them all.
+// The parts of the level compiled last, in map order; the level's list draws them all.
 const std::vector<KovaLevelPart>& kovaLevelParts();
-// Draws, in map order, the parts whose box may show in the current projection and modelview
-// (white, units as the level's list leaves them); returns how many it drew.
+// Draws the parts whose box may show in the current projection and modelview, in the
+// level's order (white, units as the level's list leaves them, no vertex array on and no
+// buffer bound); returns how many it drew. The level's order groups triangles of one
+// texture state, across parts too, where no triangle passes one it may touch.
 int kovaLevelDrawVisible();
-// Releases the parts' display lists (the caller deletes the level's own list).
+// Releases the parts and their vertex buffer (the caller deletes the level's own list).
 void kovaLevelFreeParts();
 
 // --- Callbacks for ReadDMF ---

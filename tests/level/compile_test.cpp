@@ -124,34 +124,46 @@ std::vector<int> leftEdges(const std::vector<FeedbackPrimitive>& prims) {
 }  // namespace
 
 // Triangles of one texture state are drawn together, each state once, in file order within
-// it; a triangle never moves ahead of one it may touch, where the first drawn keeps a pixel
-// both reach at one depth, so the picture stays the file order's.
+// it, across map objects too; a triangle never moves ahead of one it may touch, where the
+// first drawn keeps a pixel both reach at one depth, so the picture stays the file order's.
 TEST_F(LevelCompile, TrianglesGroupByTextureStateWithoutPassingOnesTheyTouch) {
   const struct {
     const char* what;
-    std::vector<PlacedTriangle> triangles;
+    std::vector<std::vector<PlacedTriangle>> objects;
     std::vector<int> drawnLefts;
   } cases[] = {
       {"apart: a, b, a, b drawn a, a, b, b",
-       {{0, 2, 2, 8, 20}, {1, 18, 2, 24, 20}, {0, 34, 2, 40, 20}, {1, 50, 2, 56, 20}},
+       {{{0, 2, 2, 8, 20}, {1, 18, 2, 24, 20}, {0, 34, 2, 40, 20}, {1, 50, 2, 56, 20}}},
        {2, 34, 18, 50}},
       {"the second a touches the first b: it stays behind it, the second b still joins the first",
-       {{0, 2, 2, 8, 20}, {1, 18, 2, 24, 20}, {0, 22, 10, 30, 40}, {1, 50, 2, 56, 20}},
+       {{{0, 2, 2, 8, 20}, {1, 18, 2, 24, 20}, {0, 22, 10, 30, 40}, {1, 50, 2, 56, 20}}},
+       {2, 18, 50, 22}},
+      {"the second a lies between the two b, touching neither: it joins the first a",
+       {{{0, 2, 2, 8, 20}, {1, 18, 2, 24, 20}, {1, 50, 2, 56, 20}, {0, 34, 2, 40, 20}}},
+       {2, 34, 18, 50}},
+      {"apart in two objects: each object's a and b join the other's",
+       {{{0, 2, 2, 8, 20}, {1, 18, 2, 24, 20}}, {{0, 34, 2, 40, 20}, {1, 50, 2, 56, 20}}},
+       {2, 34, 18, 50}},
+      {"the second object's a touches the first's b: it stays behind it, its b joins the first",
+       {{{0, 2, 2, 8, 20}, {1, 18, 2, 24, 20}}, {{0, 22, 10, 30, 40}, {1, 50, 2, 56, 20}}},
        {2, 18, 50, 22}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     FreeDMF(&df);
     std::memset(&df, 0, sizeof df);
-    ASSERT_EQ(read(twoMaterialMap({objectText("group", c.triangles)})), DMF_NO_ERROR);
+    std::vector<std::string> objects;
+    for (const std::vector<PlacedTriangle>& o : c.objects) objects.push_back(objectText("o", o));
+    ASSERT_EQ(read(twoMaterialMap(objects)), DMF_NO_ERROR);
     compile();
     pixelProjection();
     EXPECT_EQ(leftEdges(captureFeedback([] { glCallList(1); })), c.drawnLefts);
+    EXPECT_EQ(leftEdges(captureFeedback([] { kovaLevelDrawVisible(); })), c.drawnLefts);
   }
 }
 
-// Each map object is a part with its own list and box; only the parts that can show in the
-// view are drawn, in map order.
+// Each map object is a part with its own box; only the parts that can show in the view are
+// drawn, in the level's order.
 TEST_F(LevelCompile, PartsOutOfViewAreLeftOut) {
   ASSERT_EQ(read(twoMaterialMap({objectText("near", {{0, 2, 2, 8, 20}}), objectText("far", {{1, 1000, 2, 1010, 20}}),
                                  objectText("near2", {{1, 30, 2, 40, 20}})})),

@@ -3,6 +3,7 @@
 
 #include <GL/gl.h>
 
+#include "extern/glbuffers.h"
 #include "extern/multitexture.h"
 #include "extern/platform.h"
 
@@ -10,6 +11,7 @@ bool openTestContext(int width, int height) {
   if (!platformInit()) return false;
   if (!platformOpenWindow(width, height, 0, 1)) return false;
   kovaLoadMultitexture();
+  kovaLoadBufferObjects();
   glViewport(0, 0, width, height);
   return true;
 }
