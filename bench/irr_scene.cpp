@@ -4,7 +4,8 @@
 // stands), draws the map scaled by 0.2 at y -60 in an octree, the animated models unlit, the
 // game's sky box and four HUD lines at 800 x 600, every texture filtered trilinearly as the
 // game filters them, and counts frames over the given seconds as scene_bench does:
-//   irr_scene SCENE.txt SECONDS [PICTURE.png]
+//   irr_scene SCENE.txt SECONDS [PICTURE.ppm]
+#include <GL/gl.h>
 #include <irrlicht.h>
 
 #include <algorithm>
@@ -77,6 +78,20 @@ static void addModel(scene::ISceneManager* smgr, scene::IAnimatedMesh* mesh, con
   node->setAnimationSpeed(MODEL_FPS);
 }
 
+// The frame drawn so far as a binary PPM, read from the back buffer before it is shown:
+// Irrlicht's own screenshot reads the front buffer, which comes back black under a virtual
+// X server.
+static void savePicture(const char* file) {
+  std::vector<unsigned char> rgb(3 * WINDOW_W * WINDOW_H);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadBuffer(GL_BACK);
+  glReadPixels(0, 0, WINDOW_W, WINDOW_H, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+  std::ofstream out(file, std::ios::binary);
+  out << "P6\n" << WINDOW_W << " " << WINDOW_H << "\n255\n";
+  for (int row = WINDOW_H - 1; row >= 0; --row)  // GL's rows run bottom up
+    out.write(reinterpret_cast<const char*>(&rgb[3 * WINDOW_W * row]), 3 * WINDOW_W);
+}
+
 // Processor time of the calling thread, seconds, as scene_bench counts it.
 static double threadSeconds() {
   timespec now;
@@ -87,7 +102,7 @@ static double threadSeconds() {
 int main(int argc, char** argv) {
   Scene scene;
   if (argc < 3 || !readScene(argv[1], &scene)) {
-    std::fprintf(stderr, "usage: irr_scene SCENE.txt SECONDS [PICTURE.png]\n");
+    std::fprintf(stderr, "usage: irr_scene SCENE.txt SECONDS [PICTURE.ppm]\n");
     return 1;
   }
   const double seconds = std::atof(argv[2]);
@@ -133,27 +148,23 @@ int main(int argc, char** argv) {
   camera->setAspectRatio(static_cast<float>(WINDOW_W) / WINDOW_H);
 
   const wchar_t* hud[4] = {L"Life 100", L"Score 0", L"Enemies 20", L"Dash 100"};
-  auto frame = [&]() {
+  auto frame = [&](const char* picture) {
     driver->beginScene(true, true, video::SColor(0, 0, 0, 0));
     smgr->drawAll();
     for (int i = 0; i < 4; ++i)
       font->draw(hud[i], core::rect<s32>(10, 10 + 20 * i, 300, 30 + 20 * i), video::SColor(255, 255, 255, 255));
+    if (picture) savePicture(picture);
     driver->endScene();
   };
-  for (int i = 0; i < SETTLE_FRAMES && device->run(); ++i) frame();
-  if (argc > 3) {
-    if (video::IImage* shot = driver->createScreenShot()) {
-      driver->writeImageToFile(shot, argv[3]);
-      shot->drop();
-    }
-  }
+  for (int i = 0; i < SETTLE_FRAMES && device->run(); ++i) frame(nullptr);
+  if (argc > 3 && device->run()) frame(argv[3]);
 
   int frames = 0;
   const double mainStart = threadSeconds();
   const auto start = std::chrono::steady_clock::now();
   double elapsed = 0;
   while (device->run() && elapsed < seconds) {
-    frame();
+    frame(nullptr);
     ++frames;
     elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
