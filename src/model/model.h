@@ -20,7 +20,7 @@ struct Mesh {
   int materialIndex;  // into pMaterials, -1 for none
   int numTriangles;
   int* pTriangleIndices;  // into pTriangles
-  MeshArrays* pArrays;    // null until first drawn
+  MeshArrays* pArrays = nullptr;  // until first drawn
 };
 
 struct Material {
